@@ -1,0 +1,92 @@
+#include "speech/dorix/memory/memory_arena.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/arithmetic.h"
+#include "base/cost_limits.h"
+#include "speech/dorix/memory/log.h"
+
+namespace dorix {
+
+// The head of a heap block; the caller's bytes follow it.
+struct alignas(kDefaultAlignment) MemoryArena::Block {
+  Block* next;
+};
+
+namespace {
+
+static_assert(alignof(std::max_align_t) % kDefaultAlignment == 0);
+
+constexpr auto kHeapLimit = static_cast<size_t>(kMaxObjectBytes);
+
+void* AllocFixed(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
+  uint8_t* const next = arena->buffer + arena->used;
+  const size_t pad = PaddingTo(reinterpret_cast<uintptr_t>(next), alignment);
+  const size_t avail = arena->size - arena->used;
+  if (avail == 0 || pad > avail || size > avail - pad) {
+    LogError("out of memory! size=%zu align_size=%zu avail=%zu need=%zu\n", size, alignment, avail,
+             pad + size);
+    return nullptr;
+  }
+  arena->used += pad + size;
+  if (zero) std::memset(next + pad, 0, size);
+  return next + pad;
+}
+
+void* AllocHeap(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
+  // The heads count too, or a great many tiny blocks would cost far more than the limit.
+  const size_t heads = (arena->num_blocks + 1) * sizeof(MemoryArena::Block);
+  if (size > kHeapLimit || alignment > kHeapLimit || arena->used + heads + size > kHeapLimit) {
+    return nullptr;
+  }
+  const size_t slack = kDefaultAlignment % alignment == 0 ? 0 : alignment - 1;
+  const size_t total = sizeof(MemoryArena::Block) + slack + size;
+  // calloc leaves the pages of a large block untouched until they are used.
+  void* const memory = zero ? std::calloc(1, total) : std::malloc(total);
+  if (memory == nullptr) return nullptr;
+
+  arena->blocks = new (memory) MemoryArena::Block{arena->blocks};
+  arena->num_blocks += 1;
+  arena->used += size;
+  uint8_t* const bytes = static_cast<uint8_t*>(memory) + sizeof(MemoryArena::Block);
+  return bytes + PaddingTo(reinterpret_cast<uintptr_t>(bytes), alignment);
+}
+
+}  // namespace
+
+MemoryArena::~MemoryArena() { MemoryArenaRelease(this); }
+
+void* MemoryArenaAlloc(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
+  if (alignment == 0) return nullptr;
+  return arena->mode == kMemoryArenaFixed ? AllocFixed(arena, alignment, size, zero)
+                                          : AllocHeap(arena, alignment, size, zero);
+}
+
+void MemoryArenaRelease(MemoryArena* arena) {
+  while (MemoryArena::Block* const block = arena->blocks) {
+    arena->blocks = block->next;
+    std::free(block);
+  }
+  arena->num_blocks = 0;
+  arena->used = 0;
+}
+
+bool MemoryArenaAllocArray(size_t preceding, int64_t count, uint16_t padding, size_t alignment,
+                           size_t element_size, void** out, MemoryArena* arena) {
+  *out = nullptr;
+  if (count == 0) return true;
+  CheckPowerOfTwo(padding);
+  // Within these bounds no size below can overflow.
+  if (count < 0 || count > kMaxObjectBytes || preceding > kHeapLimit || alignment == 0)
+    return false;
+
+  const size_t head = RoundUp(preceding * element_size, alignment);
+  const size_t body = RoundUp<size_t>(count, padding) * element_size;
+  auto* const block = static_cast<uint8_t*>(MemoryArenaAlloc(arena, alignment, head + body, true));
+  if (block == nullptr) return false;
+  *out = block + head;
+  return true;
+}
+
+}  // namespace dorix
