@@ -1,0 +1,62 @@
+// A runnable network, built from a loaded description.
+//
+// One network serves several independent streams, called batches. A step is: GetInputBuffer for
+// each batch to compute, write its input, Compute, GetOutputBuffer for each. A network must not be
+// used by two threads at once. With one thread, a step on valid input allocates nothing.
+
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace qev {
+
+struct NeuralNetworkConfig;
+
+class Inference {
+ public:
+  virtual ~Inference() = default;
+
+  virtual int32_t GetMaxBatchSize() const = 0;
+
+  // Whether any layer carries state from one Compute to the next.
+  virtual bool IsStateful() const = 0;
+
+  // The state of all layers and batches as one block of `*size` bytes, to save or restore.
+  virtual uint8_t* GetState(int32_t* size) = 0;
+  virtual void ResetState() = 0;
+  virtual void ResetBatchState(int32_t index) = 0;
+
+  // A batch is computed by every Compute from its GetInputBuffer until this call.
+  virtual void ClearBatchInputs() = 0;
+
+  // Where the batch's input goes, frame after frame. Null for an index out of range.
+  virtual float* GetInputBuffer(int32_t index) = 0;
+
+  // A buffer that the caller fills for the named layer: its auxiliary input, or the int32 indices
+  // of its sparse outputs. Null, with `*size` untouched, when there is no such layer or buffer.
+  virtual float* GetLayerBuffer(const char* name, int32_t* size) = 0;
+
+  // The batch's output, frame after frame. Null for an index out of range.
+  virtual const float* GetOutputBuffer(int32_t index) = 0;
+
+  // The output of any layer, `*size` values a frame. Only for a network of one batch.
+  virtual const float* GetOutputBuffer(const char* name, int32_t index, int32_t* size) = 0;
+
+  // Changes the frames per Compute, which may move every buffer but the state. False, with nothing
+  // changed, when the count is negative or the buffers would be too large.
+  virtual bool SetNumFrames(int32_t num_frames, bool reset_state) = 0;
+
+  virtual bool Compute() = 0;
+
+  // No recorder can be attached to a network, so tracing has no effect.
+  virtual void EnableTrace() = 0;
+  virtual void DisableTrace() = 0;
+};
+
+// Null, after logging why, when the description cannot run. The layers read their weights from
+// `model`, which must outlive the network. May throw std::bad_alloc.
+std::unique_ptr<Inference> CreateInference(const NeuralNetworkConfig* model, int32_t max_batch_size,
+                                           int32_t num_threads, int32_t num_frames);
+
+}  // namespace qev
