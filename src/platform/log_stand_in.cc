@@ -35,10 +35,15 @@ int __android_log_write(int priority, const char* tag, const char* text) {
 }
 
 int __android_log_print(int priority, const char* tag, const char* format, ...) {
-  char text[platform::kMaxLineBytes];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof(text), format, arguments);
+  const int result = __android_log_vprint(priority, tag, format, arguments);
   va_end(arguments);
+  return result;
+}
+
+int __android_log_vprint(int priority, const char* tag, const char* format, va_list arguments) {
+  char text[platform::kMaxLineBytes];
+  std::vsnprintf(text, sizeof(text), format, arguments);
   return __android_log_write(priority, tag, text);
 }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <cstdarg>
+
 enum {
   ANDROID_LOG_VERBOSE = 2,
   ANDROID_LOG_DEBUG = 3,
@@ -17,5 +19,7 @@ extern "C" {
 int __android_log_write(int priority, const char* tag, const char* text);
 int __android_log_print(int priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+int __android_log_vprint(int priority, const char* tag, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
 }
 // NOLINTEND(bugprone-reserved-identifier)

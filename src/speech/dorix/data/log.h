@@ -1,0 +1,8 @@
+#pragma once
+
+namespace speech_data {
+
+// Writes to the Android log at error priority, under the tag of the streams and their readers.
+void LogError(const char* format, ...) __attribute__((format(printf, 1, 2), cold));
+
+}  // namespace speech_data
