@@ -55,7 +55,8 @@ function(dorix_kissfft prefix)
   add_library(kissfft_${prefix} STATIC EXCLUDE_FROM_ALL
               "${kissfft_SOURCE_DIR}/kiss_fft.c" "${kissfft_SOURCE_DIR}/kiss_fftr.c")
   target_include_directories(kissfft_${prefix} SYSTEM PUBLIC "${kissfft_SOURCE_DIR}")
-  target_compile_definitions(kissfft_${prefix} PRIVATE ${definitions})
+  # Without alloca, a transform of two samples would take its scratch space from the heap.
+  target_compile_definitions(kissfft_${prefix} PRIVATE ${definitions} KISS_FFT_USE_ALLOCA)
   target_link_libraries(kissfft_${prefix} PRIVATE m)
   set(KISSFFT_${prefix}_DEFINITIONS ${definitions} PARENT_SCOPE)
 endfunction()

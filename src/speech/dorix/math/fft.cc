@@ -1,0 +1,56 @@
+// Compiled once for each build of KISS FFT, whose kiss_fft_scalar picks the states that it serves.
+
+#include "speech/dorix/math/fft.h"
+
+#include <kiss_fftr.h>
+
+namespace dorix {
+namespace {
+
+using Forward = FftState<kiss_fft_scalar, FftDirection::kForward>;
+using Inverse = FftState<kiss_fft_scalar, FftDirection::kInverse>;
+
+static_assert(sizeof(Complex<kiss_fft_scalar>) == sizeof(kiss_fft_cpx));
+
+}  // namespace
+
+template <typename State>
+State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena) {
+  const int32_t size = data->fft_size;
+  if (size < 2 || size % 2 != 0) return nullptr;
+  State* const state = MemoryArenaNew(out, arena);
+  if (state == nullptr) return nullptr;
+
+  const int32_t bins = size / 2 + 1;
+  state->input_size = State::kInverse ? bins : size;
+  state->output_size = State::kInverse ? size : bins;
+  // The arrays come first: a size that the arena grants cannot overflow KISS FFT's own sums.
+  if (!MemoryArenaAllocArray(state->input_size, &state->input, arena) ||
+      !MemoryArenaAllocArray(state->output_size, &state->output, arena)) {
+    return nullptr;
+  }
+
+  size_t bytes = 0;
+  kiss_fftr_alloc(size, State::kInverse, nullptr, &bytes);
+  state->config_size = (bytes + sizeof(kiss_fft_scalar) - 1) / sizeof(kiss_fft_scalar);
+  if (!MemoryArenaAllocArray(state->config_size, &state->config, arena)) return nullptr;
+  kiss_fftr_alloc(size, State::kInverse, state->config, &bytes);
+  return state;
+}
+
+template <typename State>
+void FftCompute(State* state) {
+  auto* const config = reinterpret_cast<kiss_fftr_cfg>(state->config);
+  if constexpr (State::kInverse) {
+    kiss_fftri(config, reinterpret_cast<const kiss_fft_cpx*>(state->input), state->output);
+  } else {
+    kiss_fftr(config, state->input, reinterpret_cast<kiss_fft_cpx*>(state->output));
+  }
+}
+
+template Forward* FftStateAlloc(const FftData*, Forward*, MemoryArena*);
+template Inverse* FftStateAlloc(const FftData*, Inverse*, MemoryArena*);
+template void FftCompute(Forward*);
+template void FftCompute(Inverse*);
+
+}  // namespace dorix

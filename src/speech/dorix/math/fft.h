@@ -1,0 +1,80 @@
+// Real FFTs in float and in Q15, through KISS FFT. The caller fills a state's `input`, computes,
+// and reads its `output`.
+//
+// The float transforms do not scale, so there and back multiplies by the size. The fixed-point ones
+// each divide by the size, so callers scale a quiet input up first to keep its low bits.
+
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "speech/dorix/memory/memory_arena.h"
+
+namespace dorix {
+
+template <typename Scalar>
+struct Complex {
+  Scalar real;
+  Scalar imag;
+};
+
+enum class FftDirection { kForward, kInverse };
+
+struct FftData {
+  int32_t fft_size = 0;  // Real samples. The spectrum has fft_size / 2 + 1 bins.
+};
+
+template <typename Scalar, FftDirection kDirection>
+struct FftState {
+  static constexpr bool kInverse = kDirection == FftDirection::kInverse;
+  using Input = std::conditional_t<kInverse, Complex<Scalar>, Scalar>;
+  using Output = std::conditional_t<kInverse, Scalar, Complex<Scalar>>;
+
+  int32_t input_size = 0;
+  Input* input = nullptr;
+  int32_t output_size = 0;
+  Output* output = nullptr;
+  int32_t config_size = 0;
+  Scalar* config = nullptr;  // KISS FFT's tables and scratch space.
+};
+
+using FftFloatData = FftData;
+using FftFixedData = FftData;
+using InverseFftFloatData = FftData;
+using InverseFftFixedData = FftData;
+
+using FftFloatState = FftState<float, FftDirection::kForward>;
+using FftFixedState = FftState<int16_t, FftDirection::kForward>;
+using InverseFftFloatState = FftState<float, FftDirection::kInverse>;
+using InverseFftFixedState = FftState<int16_t, FftDirection::kInverse>;
+
+// The smallest power of two that is not below `samples`, which must be at most 2^62.
+constexpr int64_t FftSizeFor(int64_t samples) {
+  int64_t size = 1;
+  while (size < samples) size *= 2;
+  return size;
+}
+
+inline FftData* FftDataAlloc(int32_t fft_size, FftData* out, MemoryArena* arena) {
+  FftData* const data = MemoryArenaNew(out, arena);
+  if (data != nullptr) data->fft_size = fft_size;
+  return data;
+}
+
+// Fails for a size that is odd or below 2. Name the state's type when `out` is null.
+template <typename State>
+State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena);
+
+// Leaves `input` as it was.
+template <typename State>
+void FftCompute(State* state);
+
+template <typename State>
+void FftStateReset(State* state) {
+  std::fill_n(state->input, state->input_size, typename State::Input{});
+  std::fill_n(state->output, state->output_size, typename State::Output{});
+}
+
+}  // namespace dorix

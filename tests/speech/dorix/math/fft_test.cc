@@ -1,0 +1,52 @@
+#include "speech/dorix/math/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/allocation_probe.h"
+
+namespace dorix {
+namespace {
+
+// A cosine of three periods, there and back. `gain` is what each direction multiplies by.
+template <typename Forward, typename Inverse>
+void ExpectRoundTrip(double gain, double tolerance) {
+  constexpr int kSize = 16;
+  MemoryArena arena;
+  const FftData data{kSize};
+  auto* const forward = FftStateAlloc<Forward>(&data, nullptr, &arena);
+  auto* const inverse = FftStateAlloc<Inverse>(&data, nullptr, &arena);
+  ASSERT_TRUE(forward != nullptr && inverse != nullptr);
+  for (int i = 0; i < kSize; ++i) forward->input[i] = 16000 * std::cos(2 * M_PI * 3 * i / kSize);
+
+  FftCompute(forward);
+  for (int bin = 0; bin < forward->output_size; ++bin) {
+    EXPECT_NEAR(forward->output[bin].real, bin == 3 ? 8000 * kSize * gain : 0, tolerance);
+    EXPECT_NEAR(forward->output[bin].imag, 0, tolerance);
+    inverse->input[bin] = forward->output[bin];
+  }
+  FftCompute(inverse);
+  for (int i = 0; i < kSize; ++i) {
+    EXPECT_NEAR(inverse->output[i], forward->input[i] * kSize * gain * gain, tolerance);
+  }
+}
+
+TEST(Fft, FloatDoesNotScale) { ExpectRoundTrip<FftFloatState, InverseFftFloatState>(1, 0.1); }
+
+TEST(Fft, FixedDividesByTheSize) {
+  ExpectRoundTrip<FftFixedState, InverseFftFixedState>(1.0 / 16, 3);
+}
+
+TEST(Fft, RefusesOddSizesAndComputesTheSmallestWithoutAllocating) {
+  MemoryArena arena;
+  FftFixedState state;
+  const FftData odd{7};
+  EXPECT_EQ(FftStateAlloc(&odd, &state, &arena), nullptr);
+  const FftData smallest{2};
+  ASSERT_NE(FftStateAlloc(&smallest, &state, &arena), nullptr);
+  EXPECT_EQ(test::MeasureHeapUse([&] { FftCompute(&state); }).allocations, 0);
+}
+
+}  // namespace
+}  // namespace dorix
