@@ -1,0 +1,48 @@
+// A small network, built once from its record and then only read, by any number of states.
+
+#pragma once
+
+#include <cstdint>
+
+#include "speech/dorix/memory/memory_arena.h"
+#include "speech/dorix/nn/input_window.h"
+#include "speech/dorix/nn/nn_config.h"
+#include "speech/dorix/nn/nn_layer.h"
+
+namespace dorix {
+
+struct QevModel;
+
+struct NnModel {
+  // Two at least. Those of an embedded network only give the size and scale of its input and
+  // output.
+  uint32_t num_layers = 0;
+  NnLayer* layers = nullptr;
+  NnModelType type = kNnModelNative;
+  QevModel* network = nullptr;
+  float output_scale = 1.0f;
+  NnOutputActivation output_activation = kNnOutputFloatSoftmax;
+  int64_t operations = 0;  // Of a forward pass in which every layer runs.
+};
+
+// `stacker_step` is the number of new frames in each input. Null, without a message, for a null
+// `config` or a network that cannot run. The model points into the file, not into `config`.
+// Releasing the arena frees an embedded network too, so a `dest` must live as long as the arena.
+NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnModel* dest,
+                      MemoryArena* arena);
+
+// Frees an embedded network before its arena would, once no state uses it. Null is ignored.
+void NnModelRelease(NnModel* model);
+
+// Whether a gathered window fits the model's input, and all windows of a step can be run in time.
+bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels);
+
+// Both sizes are far below 2^31. The input buffer itself must be cleared, and padded to a multiple
+// of kNnInputGroupSize.
+uint32_t NnModelInputBufferSize(const NnModel* model);
+uint32_t NnModelOutputSize(const NnModel* model);
+
+// The inputs that it takes to yield one output: the product of the hops, wrapping.
+uint32_t NnModelFramesPerOutput(const NnModel* model);
+
+}  // namespace dorix
