@@ -38,6 +38,12 @@ To BitCast(From vector) {
   return Load<To>(&vector);
 }
 
+// Four values from each of two places.
+inline Int16x8 LoadHalves(const int16_t* low, const int16_t* high) {
+  using Halves = int64_t __attribute__((vector_size(16)));
+  return BitCast<Int16x8>(Halves{Load<int64_t>(low), Load<int64_t>(high)});
+}
+
 inline Floatx4 Splat(float value) { return Floatx4{value, value, value, value}; }
 
 inline Int32x4 WrappingAdd(Int32x4 a, Int32x4 b) {
