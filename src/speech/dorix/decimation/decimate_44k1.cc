@@ -1,6 +1,8 @@
 #include "speech/dorix/decimation/decimate_44k1.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "speech/dorix/decimation/fir.h"
 

@@ -36,15 +36,13 @@ Fraction Continue(Fraction previous, Fraction last, uint64_t term) {
 // The fraction closest to x, from 1 to 2, within a bound on its denominator. Single precision
 // decides which one that is.
 Fraction BestFraction(float x, uint64_t max_denominator) {
-  Fraction previous{0, 1};
-  Fraction last{1, 0};
-  for (float rest = x;;) {
-    const auto term = static_cast<uint64_t>(rest);
-    const Fraction next = Continue(previous, last, term);
+  Fraction previous{1, 0};
+  Fraction last{static_cast<uint64_t>(x), 1};
+  for (float rest = x; rest != std::trunc(rest);) {
+    rest = 1 / (rest - std::trunc(rest));
+    const Fraction next = Continue(previous, last, static_cast<uint64_t>(rest));
     if (next.denominator > max_denominator) break;
     previous = std::exchange(last, next);
-    if (rest == static_cast<float>(term)) break;
-    rest = 1 / (rest - static_cast<float>(term));
   }
   const Fraction semiconvergent =
       Continue(previous, last, (max_denominator - previous.denominator) / last.denominator);
