@@ -36,6 +36,9 @@ find_package(Threads REQUIRED)
 
 set(ABSL_PROPAGATE_CXX_STD ON)
 add_subdirectory("${abseil_SOURCE_DIR}" "${abseil_BINARY_DIR}" EXCLUDE_FROM_ALL)
+# Abseil walks the stack by its frame pointers. AArch64 code always keeps them; on x86-64 only the
+# code that asks for stack traces does, so a trace there is short.
+target_compile_options(absl_stacktrace PRIVATE -fno-omit-frame-pointer)
 
 add_library(gemmlowp STATIC EXCLUDE_FROM_ALL
             "${gemmlowp_SOURCE_DIR}/eight_bit_int_gemm/eight_bit_int_gemm.cc")

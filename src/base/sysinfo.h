@@ -13,9 +13,9 @@ extern const char* FLAGS_procfs_prefix;
 // Finds the first line of a file that starts with `keyword` and from whose rest the scanf `format`
 // fills exactly one value. A null format stores that rest, in a buffer of 4096 bytes.
 //
-// `spec` is the file's path, in which up to two "%d" stand for `pid` (0 for this process). The spec,
-// keyword and format are all read as formats, so none may come from outside the program. Only the
-// first three failures of a keyword are logged.
+// `spec` is the file's path, in which up to two "%d" stand for `pid` (0 for this process). The
+// spec, keyword and format are all read as formats, so none may come from outside the program. Only
+// the first three failures of a keyword are logged.
 bool ReadProcKeyword(const char* spec, pid_t pid, const char* keyword, const char* format, ...);
 
 // The same. With `quiet`, a missing file or keyword is not logged.

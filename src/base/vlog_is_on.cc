@@ -66,7 +66,8 @@ int UpdateModules(std::string_view pattern, int level) {
   if (auto* same = FindModule([&](std::string_view known) { return known == pattern; })) {
     return same->level.exchange(level);
   }
-  if (auto* wider = FindModule([&](std::string_view known) { return GlobMatches(known, pattern); })) {
+  if (auto* wider =
+          FindModule([&](std::string_view known) { return GlobMatches(known, pattern); })) {
     return wider->level;
   }
   newest_module = new ModuleLevel{std::string(pattern), level, newest_module};

@@ -70,8 +70,8 @@ ZoneSource OpenCritical(std::string_view name) {
 
 }  // namespace
 
-ZoneSource ZoneInfoSourceFactory(const std::string& name,
-                                 const std::function<ZoneSource(const std::string&)>& default_factory) {
+ZoneSource ZoneInfoSourceFactory(
+    const std::string& name, const std::function<ZoneSource(const std::string&)>& default_factory) {
   if (name == "Etc/Unknown") return ZoneInfoSourceFactory("Etc/GMT", default_factory);
   if (ZoneSource source = OpenEmbedded(name)) return source;
   if (ZoneSource source = default_factory(name)) return source;

@@ -29,5 +29,5 @@ using ZoneSource = std::unique_ptr<absl::time_internal::cctz::ZoneInfoSource>;
 // Tries the embedded library, then `default_factory` (the system's files), and last the one zone
 // that is built in. The prefixes "mem:" and "crit:" ask for the first and the last alone. Null when
 // none has the zone.
-ZoneSource ZoneInfoSourceFactory(const std::string& name,
-                                 const std::function<ZoneSource(const std::string&)>& default_factory);
+ZoneSource ZoneInfoSourceFactory(
+    const std::string& name, const std::function<ZoneSource(const std::string&)>& default_factory);

@@ -1,0 +1,69 @@
+#include "base/vlog_is_on.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "support/log_capture.h"
+
+namespace {
+
+// Patterns cannot be taken back, so each test has modules of its own.
+
+int LevelOf(const char* file, VLogSite* site) {
+  int level = 0;
+  while (level < 9 && VLogIsOn(site, level + 1, file)) ++level;
+  return level;
+}
+
+int LevelOf(const char* file) {
+  VLogSite site{0};
+  return LevelOf(file, &site);
+}
+
+TEST(Vlog, AFileGetsTheLevelOfTheNewestPatternThatMatches) {
+  EXPECT_TRUE(ParseVModule("vmodule",
+                           "foo=2,bar*=1,bad=x,*/deep/q?x=3,*ab*abc=4,huge=99999999999999999999,"
+                           "twice=1,twi*=5,stop,after=6"));
+  const std::pair<const char*, int> cases[] = {
+      {"dir/foo-inl.h", 2}, {"foo.pb.cc", 2}, {"dir/barbaz.cc", 1},   {"a.b/bar", 1},
+      {"bar/other.cc", 0},  {"food.cc", 0},   {"top/deep/qux.cc", 3}, {"top/qux.cc", 0},
+      {"ababababc.cc", 4},  {"abc.cc", 0},    {"bad.cc", 0},          {"huge.cc", 9},
+      {"twice.cc", 5},      {"after.cc", 0},
+  };
+  for (const auto& [file, level] : cases) EXPECT_EQ(LevelOf(file), level) << file;
+}
+
+TEST(Vlog, ASiteFollowsEveryChange) {
+  VLogSite site{0};
+  EXPECT_EQ(LevelOf("site_one.cc", &site), 0);
+  FLAGS_v = 3;
+  EXPECT_EQ(LevelOf("site_one.cc", &site), 3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SetVLOGLevel("site_*", 1), 3);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("Set VLOG level for \"site_*\" to 1"));
+  EXPECT_EQ(LevelOf("site_one.cc", &site), 1);
+  FLAGS_v = 0;
+
+  // The wider pattern stands in its way.
+  EXPECT_EQ(SetVLOGLevel("site_one", 7), 1);
+  EXPECT_EQ(LevelOf("site_one.cc", &site), 1);
+
+  std::thread setter([] { EXPECT_EQ(SetVLOGLevel("site_*", 2), 1); });
+  while (LevelOf("site_one.cc", &site) != 2) std::this_thread::yield();
+  setter.join();
+}
+
+TEST(Vlog, AStatementAboveItsLevelIsNotEvaluated) {
+  const test::LogCapture log;
+  SetVLOGLevel("vlog_is_on_test", 1);
+  int evaluations = 0;
+  VLOG(1) << ++evaluations;
+  VLOG(2) << ++evaluations;
+  EXPECT_EQ(evaluations, 1);
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_EQ(log.lines()[0].priority, 3);
+}
+
+}  // namespace
