@@ -16,6 +16,7 @@ namespace qev {
 enum LstmGate { kOutputGate, kCellGate, kForgetGate, kInputGate };
 inline constexpr std::array<LstmGate, 4> kLstmGates = {kOutputGate, kCellGate, kForgetGate,
                                                        kInputGate};
+inline constexpr std::array<const char*, 4> kLstmGateNames = {"output", "cell", "forget", "input"};
 
 // The weights of one gate: on the layer's inputs, on its previous output, and on the cell state.
 struct LstmGateConfig {

@@ -39,6 +39,8 @@ inline constexpr uint32_t kReverseFramesMode = 8;
 struct Connection : speech_data::DataStruct {
   bool Read(speech_data::InputStream* stream) override;
 
+  bool operator==(const Connection& other) const { return id == other.id && to == other.to; }
+
   int16_t id = -1;  // The receiver lists it among its `input_connection_ids`.
   int16_t to = -1;  // The receiver's id.
 };

@@ -32,7 +32,7 @@ class DataStructHelper {
 };
 
 template <typename Record>
-class AutoDataStructHelper final : public DataStructHelper {
+class AutoDataStructHelper : public DataStructHelper {
  public:
   DataStruct* New() const override { return new (std::nothrow) Record(); }
   DataStruct* NewArray(size_t count) const override { return new (std::nothrow) Record[count](); }

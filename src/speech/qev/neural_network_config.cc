@@ -1,0 +1,132 @@
+#include "speech/qev/neural_network_config.h"
+
+#include <iterator>
+
+#include "absl/cleanup/cleanup.h"
+#include "speech/dorix/data/log.h"
+#include "speech/qev/field_table.h"
+
+namespace qev {
+namespace {
+
+using speech_data::AutoDataStructHelper;
+using speech_data::DataStruct;
+using speech_data::FailWith;
+using speech_data::InputStream;
+
+constexpr uint16_t kAbsentNetworkVersion = 2;
+
+// A layer or a connection takes far more memory than the few bytes that can stand for it.
+constexpr int64_t kMaxLayers = 1 << 16;  // As many as there are ids.
+constexpr size_t kMaxConnections = 1 << 20;
+
+template <typename Record>
+std::unique_ptr<DataStruct> New() {
+  return std::make_unique<Record>();
+}
+
+// Indexed by LayerConfigType.
+constexpr struct {
+  const char* name;
+  std::unique_ptr<DataStruct> (*make)();
+} kLayerKinds[] = {
+    {"lstm", New<LstmLayerConfig>},
+    {"dnn", New<DnnLayerConfig>},
+    {"recurrent", New<RecurrentLayerConfig>},
+    {"convolution", New<ConvolutionLayerConfig>},
+    {"dnn_with_aux_input", New<DnnWithAuxInputLayerConfig>},
+    {"embedding", New<EmbeddingLayerConfig>},
+    {"sparse_output_dnn", New<SparseOutputDnnLayerConfig>},
+    {"svdf", New<SvdfLayerConfig>},
+};
+
+bool ReadConfig(InputStream* stream, LayerConfigType type, std::unique_ptr<DataStruct>* config) {
+  if (type >= std::size(kLayerKinds)) {
+    return FailWith("%d is not a valid union id for %s", static_cast<int32_t>(type), "config");
+  }
+  *config = kLayerKinds[type].make();
+  return (*config)->Read(stream) ||
+         FailWith("Failed to read %s.%s", "config", kLayerKinds[type].name);
+}
+
+bool ReadConnections(InputStream* stream, int64_t count, std::vector<Connection>* connections) {
+  const AutoDataStructHelper<Connection> helper;
+  DataStruct* array = nullptr;
+  const absl::Cleanup free_array = [&] { helper.DeleteArray(&array); };
+  if (!ReadStructArray(stream, &array, count, /*padding=*/1, helper)) return false;
+  const auto* const first = static_cast<Connection*>(array);
+  connections->assign(first, first + count);
+  return true;
+}
+
+// Makes no further layer once those read so far hold too many connections.
+class LayerHelper final : public AutoDataStructHelper<LayerConfig> {
+ public:
+  DataStruct* New() const override {
+    if (last_ != nullptr) num_connections_ += last_->connections.size();
+    if (num_connections_ > kMaxConnections) {
+      speech_data::LogError("The description has too many connections.");
+      return nullptr;
+    }
+    return last_ = static_cast<LayerConfig*>(AutoDataStructHelper::New());
+  }
+
+ private:
+  mutable LayerConfig* last_ = nullptr;
+  mutable size_t num_connections_ = 0;
+};
+
+bool ReadLayers(InputStream* stream, int64_t count,
+                std::vector<std::unique_ptr<LayerConfig>>* layers) {
+  if (count > kMaxLayers) return FailWith("The description has too many layers.");
+  layers->clear();
+  DataStruct** array = nullptr;
+  const absl::Cleanup free_array = [&] {
+    for (int64_t i = layers->size(); array != nullptr && i < count; ++i) delete array[i];
+    delete[] array;
+  };
+  if (!ReadStructPointerArray(stream, &array, count, /*padding=*/1, LayerHelper())) return false;
+  layers->reserve(count);
+  for (int64_t i = 0; i < count; ++i) layers->emplace_back(static_cast<LayerConfig*>(array[i]));
+  return true;
+}
+
+}  // namespace
+
+bool Connection::Read(InputStream* stream) {
+  FieldTable fields("Connection");
+  fields.Scalar(1, "id", &id);
+  fields.Scalar(2, "to", &to);
+  return fields.Read(stream);
+}
+
+bool LayerConfig::Read(InputStream* stream) {
+  LayerConfigType type_read = config_type;
+  const auto read_config = [&](InputStream* in) {
+    type_read = config_type;
+    return ReadConfig(in, config_type, &config);
+  };
+
+  FieldTable fields("LayerConfig");
+  fields.Scalar(2, "config_type", &config_type, Presence::kRequired);
+  fields.Nested(1, "config", read_config, {"config_type"});
+  fields.Scalar(3, "id", &id);
+  fields.Records(5, "connections", &connections, fields.Size(4, "n_connections", &n_connections),
+                 ReadConnections);
+  fields.Scalar(6, "layer_mode", &layer_mode);
+  fields.Array(7, "name", &name, fields.Size(8, "name_length", &name_length));
+  if (!fields.Read(stream)) return false;
+  return config_type == type_read || FailWith("config_type has changed since config was read.");
+}
+
+bool NeuralNetworkConfig::Read(InputStream* stream) {
+  FieldTable fields("NeuralNetworkConfig");
+  fields.Scalar(1, "n_inputs", &n_inputs);
+  fields.Scalar(2, "n_outputs", &n_outputs);
+  fields.Version(4, &version, kAbsentNetworkVersion);
+  const Count count = fields.Size(252, "layers_size", &layers_size, Presence::kRequired);
+  fields.Records(3, "layers", &layers, count, ReadLayers, Presence::kRequired);
+  return fields.Read(stream);
+}
+
+}  // namespace qev

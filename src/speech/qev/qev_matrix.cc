@@ -1,0 +1,72 @@
+#include "speech/qev/qev_matrix.h"
+
+#include <numeric>
+#include <utility>
+
+#include "base/logging.h"
+#include "speech/qev/field_table.h"
+
+namespace qev {
+
+bool SerializedQevMatrix::Read(speech_data::InputStream* stream) {
+  FieldTable fields("SerializedQevMatrix");
+  const Count size = fields.Size(253, "values_size", &values_size, Presence::kRequired);
+  fields.Scalar(1, "version", &version);
+  fields.Array(2, "values", &values, size, Presence::kRequired);
+  fields.Scalar(3, "storage_type", &storage_type, Presence::kRequired);
+  fields.Scalar(4, "range_min", &range_min);
+  fields.Scalar(5, "range_max", &range_max);
+  fields.Scalar(6, "layout", &layout);
+  fields.Scalar(7, "quantization_type", &quantization_type);
+  return fields.Read(stream);
+}
+
+size_t QevMatrix::ElementSize(StorageType type) {
+  if (type == TYPE_FLOAT) return sizeof(float);
+  return type == TYPE_UINT8 ? sizeof(uint8_t) : 0;
+}
+
+bool QevMatrix::Read(speech_data::InputStream* stream, int64_t size) {
+  if (!values_.empty()) {
+    LOG(ERROR) << "Check failed: nullptr == values_ ";
+    return false;
+  }
+  SerializedQevMatrix serialized;
+  if (!serialized.Read(stream)) return false;
+  if (serialized.version != 0) {
+    LOG(INFO) << "Unknown version SerializedQevMatrix version " << serialized.version;
+    return false;
+  }
+  const int64_t element_size = ElementSize(serialized.storage_type);
+  if (element_size == 0) {
+    LOG(ERROR) << "Unknown storage type " << serialized.storage_type;
+    return false;
+  }
+  // Divides, because `size` may be anything.
+  if (serialized.values_size % element_size != 0 || serialized.values_size / element_size != size) {
+    LOG(INFO) << "Loaded matrix does not match size expression";
+    return false;
+  }
+  storage_type_ = serialized.storage_type;
+  size_ = size;
+  values_ = std::move(serialized.values);
+  range_min = serialized.range_min;
+  range_max = serialized.range_max;
+  layout = serialized.layout;
+  quantization_type = serialized.quantization_type;
+  return true;
+}
+
+bool QevMatrix::ReallocateValues(int64_t size) {
+  size_ = 0;
+  if (!values_.Allocate(size * ElementSize(storage_type_))) {
+    LOG(ERROR) << "Check failed: values != nullptr ";
+    return false;
+  }
+  size_ = size;
+  auto* const bytes = static_cast<uint8_t*>(values_.bytes());
+  std::iota(bytes, bytes + values_.byte_size(), uint8_t{0});
+  return true;
+}
+
+}  // namespace qev
