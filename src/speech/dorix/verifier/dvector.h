@@ -1,0 +1,33 @@
+// A d-vector is the verifier network's outputs over one utterance, pooled and cut to 8 bits. Two
+// utterances by one speaker give d-vectors that point the same way.
+//
+// Speaker models passed here are those of DeepVerifierSpeakerModelAlloc for the same state.
+
+#pragma once
+
+#include <cstdint>
+
+#include "speech/dorix/verifier/speaker_model.h"
+#include "speech/dorix/verifier/verifier.h"
+
+namespace dorix {
+
+// Pools the outputs of one frame into the state.
+void DvectorAccumulate(const int16_t* outputs, const DeepVerifierData* data,
+                       DeepVerifierState* state);
+
+// The d-vector of the frames pooled so far, in the state's work buffer.
+const int8_t* DvectorQuantize(DvectorType type, DeepVerifierState* state);
+
+// Compares the utterance with the model of each slot, and fills the state's result. Does nothing
+// when no frame was pooled.
+void DvectorScoreSpeakers(const DeepVerifierData* data,
+                          const DeepVerifierSpeakerModel* const* speaker_models,
+                          DeepVerifierState* state);
+
+// Averages the utterance, if any frame was pooled, into `model`. `score` is N / (N + 1) for a model
+// of N utterances.
+void DvectorAdaptSpeakerModel(const DeepVerifierData* data, DeepVerifierState* state,
+                              DeepVerifierSpeakerModel* model, float* score);
+
+}  // namespace dorix
