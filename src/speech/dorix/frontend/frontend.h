@@ -1,0 +1,47 @@
+// The audio frontend: samples in, windows of stacked log-mel feature frames out.
+//
+//   while (samples remain) {
+//     offer them to FrontendAddSamples;
+//     while (FrontendProcessFrames(data, state)) {
+//       use the window at the read index of state->stacker_cb;
+//       FrontendAdvanceStacker(data, state);
+//     }
+//   }
+//
+// How the samples are cut into calls never changes a feature. Nothing here allocates.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "speech/dorix/frontend/structs.h"
+
+namespace dorix {
+
+// Takes as many samples as there is room for, and returns their number.
+size_t FrontendAddSamples(const int16_t* samples, size_t count, const FrontendData* data,
+                          FrontendState* state);
+
+// Turns samples into feature frames until the stacker holds a whole window; false when the samples
+// run out first. The first frame of a stream stands in for the left context that it lacks.
+bool FrontendProcessFrames(const FrontendData* data, FrontendState* state);
+
+// Moves the window on by one stacker step. The stacker must hold a whole window.
+void FrontendAdvanceStacker(const FrontendData* data, FrontendState* state);
+
+// Moves the window back by as many whole steps as the stacker's history still holds.
+void FrontendRewindStacker(const FrontendData* data, FrontendState* state);
+
+// The mean power of the `num_recent_frames` up to the window's centre together with those after it,
+// and of what the last two seconds hold before them. A full-scale square wave gives 0.5.
+void FrontendSignalPowers(uint32_t num_recent_frames, const FrontendData* data,
+                          const FrontendState* state, float* hotword_power,
+                          float* background_power);
+
+// The samples between two stacked windows.
+inline uint64_t FrontendSamplesPerWindow(const FrontendData* data) {
+  return static_cast<uint64_t>(data->frame_step) * data->OBSOLETE_stacker_step;
+}
+
+}  // namespace dorix
