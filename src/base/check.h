@@ -91,8 +91,9 @@ bool RequireNoMessage(const char* file, int line, CheckMessage message);
 }  // namespace base_logging
 
 // Loops, though they never repeat, so that an `else` after a check cannot attach itself to it.
-#define CHECK(condition) \
-  while (!(condition)) ::base_logging::FatalLogMessage(__FILE__, __LINE__, #condition)
+#define CHECK(condition)                                                \
+  for (bool holds = static_cast<bool>(condition); !holds; holds = true) \
+  ::base_logging::FatalLogMessage(__FILE__, __LINE__, #condition)
 
 #define BASE_CHECK_OP(function, a, b, expression)                               \
   while (const auto check_message = ::base_logging::function(a, b, expression)) \
