@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
+#include "speech/dorix/frontend/frontend_config.h"
 #include "speech/dorix/memory/memory_arena.h"
 #include "speech/dorix/nn/input_window_config.h"
 #include "speech/dorix/nn/nn_config.h"
 
 namespace dorix {
-
-struct FrontendConfig;
 
 // For a first layer that reads patches. With counts of 0, nothing is gathered.
 struct InputPatchLayout : PatchGeometry {
@@ -31,6 +30,11 @@ struct InputWindow {
 
 inline int64_t InputWindowFrames(const InputWindow& window) {
   return int64_t{window.left_context} + window.right_context + 1;
+}
+
+// The frames that a step's windows reach before its reference frame.
+inline int64_t InputWindowLeftReach(const InputWindow& window) {
+  return int64_t{window.stride} * window.delay + window.left_context;
 }
 
 // Without a `config`, the frontend's own stacked window. `patch` is that of the network's first

@@ -5,20 +5,17 @@
 
 #include <cstdint>
 
+#include "speech/dorix/frontend/structs.h"
 #include "speech/dorix/nn/input_window.h"
 
 namespace dorix {
-
-struct FrontendData;
-struct FrontendState;
 
 // Stays valid when the stacker advances, until the frontend produces another frame.
 struct InputWindowCursor {
   int32_t count = 0;  // Of windows.
   const InputWindow* window = nullptr;
   int64_t frame_size = 0;
-  const int16_t* ring = nullptr;
-  int64_t capacity = 0;
+  const CircularBufferInt16* ring = nullptr;
   int64_t start = 0;  // Where window 0 begins in the ring, before wrapping.
 };
 

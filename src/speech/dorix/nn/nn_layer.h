@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "speech/dorix/nn/nn_config.h"
 
@@ -18,9 +19,8 @@ struct NnLayer {
   int32_t scale = 0;
   uint32_t num_inputs = 0;
   uint32_t num_outputs = 0;
-  uint32_t row_size = 0;
   uint32_t row_stride = 0;  // Weights from one row to the next.
-  uint32_t row_terms = 0;   // Products in one row's sum, in whole groups.
+  uint32_t row_terms = 0;  // Products in one output's sum, those that fill its last group included.
   bool linear = false;
   bool skip_warmup = false;
   uint16_t frame_hop = 0;
@@ -34,10 +34,10 @@ struct NnLayer {
 
 enum class NnLayerPlace : uint8_t { kFirst, kHidden, kLast };
 
-// Derives `layer` and returns the operations of one run; or -1 when a run would leave the layer's
-// arrays or its input.
-int64_t NnLayerInit(const NnLayerConfig& config, NnLayerPlace place, uint32_t stacker_step,
-                    NnLayer* layer);
+// Derives `layer` and returns the operations of one run; or nothing when a run would leave the
+// layer's arrays or its input.
+std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
+                                   uint32_t stacker_step, NnLayer* layer);
 
 // The values that the input buffer of a first layer holds.
 uint32_t NnLayerInputBufferSize(const NnLayer& layer);

@@ -1,0 +1,178 @@
+#include "speech/dorix/nn/nn_layer.h"
+
+#include <algorithm>
+
+#include "base/arithmetic.h"
+#include "base/cost_limits.h"
+
+namespace dorix {
+namespace {
+
+constexpr uint32_t kHiddenPatchAlignment = 16;
+
+// How far one run reaches into each array, and how many products it forms.
+struct Reach {
+  int64_t inputs = 0;
+  int64_t weights = 0;
+  int64_t biases = 0;
+  int64_t products = 0;
+};
+
+bool HasPatches(NnLayerKind kind) {
+  return kind != kNnLayerFullyConnected && kind != kNnLayerDepthwise;
+}
+
+// From the start of the first of `count` runs of values, `stride` apart, to the end of the last.
+int64_t Span(int64_t count, int64_t stride, int64_t length) {
+  return count == 0 ? 0 : (count - 1) * stride + length;
+}
+
+void DerivePatches(const NnLayerConfig& config, NnLayer& layer) {
+  if (const uint8_t side = config.patch_size; side != 0) {
+    if (layer.kind == kNnLayerFullyConnected) layer.kind = kNnLayerLocallyConnected;
+    layer.patch = {side, side, side, side};
+  } else if (layer.kind != kNnLayerFullyConnected) {
+    layer.patch = config.patch;
+  }
+  layer.num_filters = config.patch.num_filters;
+  if (!HasPatches(layer.kind)) return;
+
+  layer.patch_area = layer.patch.patch_frames * layer.patch.patch_width;
+  if (layer.num_filters != 0) {
+    layer.num_patches = static_cast<uint16_t>(layer.num_outputs / layer.num_filters);
+  } else {
+    const uint32_t patches = DivideOrZero(layer.num_inputs, layer.patch_area);
+    layer.num_patches = static_cast<uint16_t>(patches);
+    layer.num_filters = static_cast<uint16_t>(DivideOrZero(layer.num_outputs, patches));
+  }
+}
+
+void DeriveRows(const NnLayerConfig& config, NnLayerPlace place, NnLayer& layer) {
+  if (layer.kind == kNnLayerDepthwise) {
+    layer.row_terms = config.row_size;
+    return;
+  }
+  const uint32_t group = place == NnLayerPlace::kFirst ? kNnInputGroupSize : kNnGroupSize;
+  layer.row_terms =
+      RoundUp<uint32_t>(HasPatches(layer.kind) ? layer.patch_area : layer.num_inputs, group);
+  // Rows without terms are never read, and may have no array to point into.
+  const uint8_t size = config.weights_element_size;
+  if (layer.row_terms != 0 && (size == 1 || size == 2 || size == 4 || size == 8)) {
+    layer.row_stride = config.row_size / size;
+  }
+}
+
+Reach FullyConnectedReach(const NnLayer& layer, bool needs_biases) {
+  const int64_t outputs = layer.num_outputs;
+  return {layer.row_terms, Span(outputs, layer.row_stride, layer.row_terms),
+          needs_biases || layer.biases != nullptr ? outputs : 0, outputs * layer.row_terms};
+}
+
+Reach DepthwiseReach(const NnLayer& layer) {
+  const int64_t taps = int64_t{layer.row_terms} * layer.num_outputs;
+  return {taps, taps, layer.biases != nullptr ? layer.num_outputs : 0, taps};
+}
+
+Reach PatchesReach(const NnLayer& layer, int64_t patch_stride) {
+  const int64_t outputs = int64_t{layer.num_patches} * layer.num_filters;
+  const int64_t rows = layer.kind == kNnLayerLocallyConnected ? outputs : layer.num_filters;
+  return {Span(layer.num_patches, patch_stride, layer.row_terms),
+          Span(rows, layer.row_stride, layer.row_terms), rows,
+          outputs * layer.row_terms + layer.num_patches};
+}
+
+Reach PoolingReach(const NnLayer& layer) {
+  const int64_t channels = layer.num_filters;
+  const int64_t length = std::max<int64_t>(layer.patch.patch_width, 1);
+  return {Span(layer.num_patches, layer.patch.width_stride * channels, length * channels), 0, 0,
+          layer.num_patches * length * (channels + 1)};
+}
+
+Reach ReachOf(const NnLayer& layer, NnLayerPlace place) {
+  const bool first = place == NnLayerPlace::kFirst;
+  switch (layer.kind) {
+    case kNnLayerFullyConnected:
+      return FullyConnectedReach(layer, place == NnLayerPlace::kLast);
+    case kNnLayerDepthwise:
+      return DepthwiseReach(layer);
+    case kNnLayerLocallyConnected:
+      return PatchesReach(layer,
+                          first ? NnLayerPatchStride(layer) : NnHiddenLayerPatchStride(layer));
+    case kNnLayerConvolution:
+    case kNnLayerStreamingConvolution:
+      return first ? PatchesReach(layer, NnLayerPatchStride(layer)) : Reach{};
+    case kNnLayerMaxPooling:
+      return first ? Reach{} : PoolingReach(layer);
+  }
+  return {};
+}
+
+// Only sums that are formed in groups may reach into the padding of their input.
+int64_t ReadableInputs(const NnLayer& layer, NnLayerPlace place) {
+  if (layer.kind == kNnLayerDepthwise || layer.kind == kNnLayerMaxPooling) return layer.num_inputs;
+  return place == NnLayerPlace::kFirst
+             ? RoundUp<int64_t>(NnLayerInputBufferSize(layer), kNnInputGroupSize)
+             : RoundUp<int64_t>(layer.num_inputs, kNnGroupSize);
+}
+
+// Spare elements included.
+int64_t StoredBytes(uint32_t count, uint8_t element_size) {
+  return RoundUp<int64_t>(count, kNnGroupSize) * element_size;
+}
+
+}  // namespace
+
+std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
+                                   uint32_t stacker_step, NnLayer* layer) {
+  // Within these bounds no reach can overflow.
+  if (config.num_inputs > kMaxObjectBytes || config.num_outputs > kMaxObjectBytes)
+    return std::nullopt;
+
+  *layer = {};
+  layer->weights = config.weights;
+  layer->biases = config.biases;
+  layer->scale = static_cast<int32_t>(config.scale);
+  layer->num_inputs = config.num_inputs;
+  layer->num_outputs = config.num_outputs;
+  layer->linear = config.linear != 0;
+  layer->skip_warmup = config.skip_warmup == 1;
+  layer->frame_hop = config.frame_hop;
+  // The last layer is fully connected, whatever its record says.
+  if (place != NnLayerPlace::kLast) {
+    layer->kind = config.kind;
+    DerivePatches(config, *layer);
+  }
+  DeriveRows(config, place, *layer);
+  if (place == NnLayerPlace::kFirst && layer->kind == kNnLayerStreamingConvolution) {
+    if (stacker_step > layer->num_patches) return std::nullopt;
+    layer->new_patches = static_cast<uint16_t>(stacker_step);
+  }
+
+  const Reach reach = ReachOf(*layer, place);
+  if (reach.inputs > ReadableInputs(*layer, place) ||
+      reach.weights > StoredBytes(config.weights_size, config.weights_element_size) ||
+      reach.biases * int64_t{sizeof(int32_t)} >
+          StoredBytes(config.biases_size, config.biases_element_size)) {
+    return std::nullopt;
+  }
+  return reach.products + layer->num_inputs + layer->num_outputs;
+}
+
+uint32_t NnLayerInputBufferSize(const NnLayer& layer) {
+  if (!HasPatches(layer.kind)) return layer.num_inputs;
+  return RoundUp<uint32_t>(layer.patch_area, kNnGroupSize) * layer.num_patches;
+}
+
+uint16_t NnLayerPatchStride(const NnLayer& layer) {
+  // Patches that overlap are gathered as columns, each of which is stored once.
+  const PatchGeometry& patch = layer.patch;
+  return patch.width_stride < patch.patch_width
+             ? RoundUp<uint32_t>(patch.patch_frames, kNnGroupSize) * patch.width_stride
+             : RoundUp<uint32_t>(layer.patch_area, kNnGroupSize);
+}
+
+uint32_t NnHiddenLayerPatchStride(const NnLayer& layer) {
+  return RoundUp<uint32_t>(layer.patch_area, kHiddenPatchAlignment);
+}
+
+}  // namespace dorix

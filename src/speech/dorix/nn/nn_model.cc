@@ -1,0 +1,88 @@
+#include "speech/dorix/nn/nn_model.h"
+
+#include <algorithm>
+
+#include "base/arithmetic.h"
+#include "base/cost_limits.h"
+
+namespace dorix {
+namespace {
+
+NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
+  if (index == 0) return NnLayerPlace::kFirst;
+  return index + 1 == num_layers ? NnLayerPlace::kLast : NnLayerPlace::kHidden;
+}
+
+// A layer that stacks its predecessor's outputs has to keep all that it hops over.
+bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
+  return before.num_outputs >= layer.num_inputs ||
+         int64_t{layer.frame_hop} * before.num_outputs <= layer.num_inputs;
+}
+
+// What a state and its input buffer will take, so that the model can be refused instead.
+int64_t StateBytes(const NnModel& model) {
+  constexpr int64_t kBytesPerOutput = sizeof(int32_t) + sizeof(float) + sizeof(int16_t);
+  int64_t bytes = NnModelInputBufferSize(&model) * int64_t{sizeof(int16_t)} +
+                  NnModelOutputSize(&model) * kBytesPerOutput;
+  for (uint32_t i = 1; i < model.num_layers; ++i) bytes += model.layers[i].num_inputs;
+  return bytes;
+}
+
+bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnModel* model,
+                        MemoryArena* arena) {
+  if (config.num_layers < 2 || !MemoryArenaAllocArray(model->num_layers, &model->layers, arena))
+    return false;
+  for (uint32_t i = 0; i < model->num_layers; ++i) {
+    NnLayer& layer = model->layers[i];
+    const auto operations =
+        NnLayerInit(config.layers[i], PlaceOf(i, model->num_layers), stacker_step, &layer);
+    if (!operations || *operations > kMaxOperationsPerFrame - model->operations) return false;
+    model->operations += *operations;
+    // With several new frames in each input, every layer has to run on every input.
+    if (stacker_step >= 2 && layer.frame_hop != 0) return false;
+    if (i > 0 && !HopFitsStack(model->layers[i - 1], layer)) return false;
+  }
+  return StateBytes(*model) <= kMaxObjectBytes;
+}
+
+}  // namespace
+
+NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnModel* dest,
+                      MemoryArena* arena) {
+  if (config == nullptr) return nullptr;
+  NnModel* model = MemoryArenaNew(dest, arena);
+  if (model == nullptr) return nullptr;
+  model->num_layers = config->num_layers;
+  model->type = config->type;
+  model->output_scale = config->output_scale;
+  model->output_activation = config->output_activation;
+  const bool built =
+      config->type == kNnModelNative && NnNativeModelAlloc(stacker_step, *config, model, arena);
+  return built ? model : nullptr;
+}
+
+void NnModelRelease(NnModel* /*model*/) {}
+
+bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels) {
+  const int64_t gathered = InputWindowGatherSize(*window, num_channels);
+  return gathered <= NnModelInputBufferSize(model) &&
+         std::max(window->count, 0) * (model->operations + gathered) <= kMaxOperationsPerFrame;
+}
+
+uint32_t NnModelInputBufferSize(const NnModel* model) {
+  return NnLayerInputBufferSize(model->layers[0]);
+}
+
+uint32_t NnModelOutputSize(const NnModel* model) {
+  return model->layers[model->num_layers - 1].num_outputs;
+}
+
+uint32_t NnModelFramesPerOutput(const NnModel* model) {
+  uint32_t frames = 1;
+  for (uint32_t i = 0; i < model->num_layers; ++i) {
+    frames = WrappingMul(frames, std::max<uint32_t>(model->layers[i].frame_hop, 1));
+  }
+  return frames;
+}
+
+}  // namespace dorix

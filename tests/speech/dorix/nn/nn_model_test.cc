@@ -1,0 +1,145 @@
+#include "speech/dorix/nn/nn_model.h"
+
+#include <gtest/gtest.h>
+
+#include "speech/dorix/nn/small_network_case.h"
+#include "speech/dorix/nn/test_network.h"
+#include "support/allocation_probe.h"
+#include "support/small_networks.h"
+
+namespace dorix {
+namespace {
+
+using test::NnLayerRecord;
+using test::NnModelRecord;
+using test::NnSumLayerRecord;
+using test::RecordBuilder;
+using test::SmallNetwork;
+
+TEST(Vectors, small_network) {
+  test::ReplayVectors("small_network",
+                      {"model", "stacker_step", "window_frames", "transcript", "refused"},
+                      test::RunSmallNetworkCase);
+}
+
+RecordBuilder WithPatches(RecordBuilder layer, NnLayerKind kind, PatchGeometry patch,
+                          uint16_t filters) {
+  RecordBuilder geometry;
+  geometry.U8(1, patch.patch_frames)
+      .U8(2, patch.patch_width)
+      .U8(3, patch.frame_stride)
+      .U8(4, patch.width_stride);
+  return layer.U8(14, kind).Record(15, geometry.U16(5, filters));
+}
+
+// A layer without arrays, of any size.
+RecordBuilder Idle(uint32_t num_inputs, uint32_t num_outputs) {
+  return NnLayerRecord(num_inputs, {}, {}).U32(5, num_outputs).U8(14, 9);
+}
+
+TEST(NnModel, RefusesTheFirstSizeThatWouldGoOutOfBoundsOrCostTooMuch) {
+  const RecordBuilder square = NnSumLayerRecord(8, 8);
+  const auto tight = [](size_t weights, size_t biases) {
+    return NnLayerRecord(8, std::vector<int8_t>(weights), std::vector<int32_t>(biases));
+  };
+  const auto hidden = [&](const RecordBuilder& layer) {
+    return NnModelRecord({square, layer, square});
+  };
+  const auto last = [&](const RecordBuilder& layer) { return NnModelRecord({square, layer}); };
+  const auto local = [&](uint32_t inputs) {
+    return hidden(
+        WithPatches(NnSumLayerRecord(inputs, 2).U32(6, 8), kNnLayerLocallyConnected, {1, 8}, 1));
+  };
+  const auto pooling = [&](uint32_t inputs) {
+    return hidden(WithPatches(Idle(inputs, 6), kNnLayerMaxPooling, {1, 2, 1, 2}, 3));
+  };
+  const auto columns = [&](uint8_t width_stride) {
+    return NnModelRecord(
+        {WithPatches(square, kNnLayerConvolution, {1, 3, 1, width_stride}, 4), square});
+  };
+  const auto shared_row = [&](uint32_t outputs) {
+    const RecordBuilder layer = NnLayerRecord(1 << 14, std::vector<int8_t>(1 << 14), {});
+    return NnModelRecord(
+        {RecordBuilder(layer).U32(5, outputs).U32(6, 0), Idle(outputs, 8), square});
+  };
+  const struct {
+    const char* name;
+    RecordBuilder accepted;
+    RecordBuilder refused;
+  } cases[] = {
+      {"spare weights count", last(tight(9, 2)), last(tight(8, 2))},
+      {"spare biases count", last(tight(64, 1).U32(5, 8)), last(tight(72, 1).U32(5, 9))},
+      {"narrow biases", last(tight(64, 2).U8(8, 1).Array<int8_t>(2, {0}, 16, 8)),
+       last(tight(64, 3).U8(8, 1).Array<int8_t>(2, {0}, 16, 8))},
+      {"only the last layer needs biases", hidden(tight(64, 0).U32(5, 8)),
+       last(tight(64, 0).U32(5, 8))},
+      {"a later count", last(tight(16, 2).Then(RecordBuilder().U32(254, 9))),
+       last(tight(16, 2).Then(RecordBuilder().U32(254, 17)))},
+      {"hidden patches lie 16 apart", local(17), local(16)},
+      {"pooling", pooling(12), pooling(11)},
+      {"overlapping patches", columns(1), columns(2)},
+      {"hop over a partial stack", last(NnSumLayerRecord(12, 1).U16(16, 1).U32(17, 1)),
+       last(NnSumLayerRecord(12, 1).U16(16, 2).U32(17, 1))},
+      {"operations", shared_row(16000), shared_row(16384)},
+      {"memory", NnModelRecord({NnLayerRecord(1 << 26, {}, {}), square}),
+       NnModelRecord({NnLayerRecord(1 << 27, {}, {}), square})},
+  };
+  for (const auto& [name, accepted, refused] : cases) {
+    EXPECT_NE(SmallNetwork(accepted.Encode()).model(), nullptr) << name;
+    EXPECT_EQ(SmallNetwork(refused.Encode()).model(), nullptr) << name;
+  }
+}
+
+TEST(NnModel, LayersWiderThanOneBlockOfOutputs) {
+  constexpr int kWidth = 200;
+  std::vector<int8_t> ramp(kWidth);
+  std::vector<int8_t> rows(4 * kWidth);
+  std::vector<int8_t> identity(kWidth * kWidth);
+  for (int i = 0; i < kWidth; ++i) {
+    rows[4 * i] = ramp[i] = static_cast<int8_t>(i - 100);
+    identity[i * kWidth + i] = 1;
+  }
+  const std::vector<int32_t> biases(ramp.begin(), ramp.end());
+  const RecordBuilder dense = NnLayerRecord(4, rows, biases).U32(3, 2);
+  const RecordBuilder first_layers[] = {
+      dense,
+      WithPatches(dense, kNnLayerStreamingConvolution, {1, 4, 1, 4}, kWidth),
+      NnLayerRecord(kWidth, ramp, biases).U32(3, 2).U32(6, 1).U8(14, kNnLayerDepthwise),
+  };
+  for (const RecordBuilder& first : first_layers) {
+    SmallNetwork network(
+        NnModelRecord({first, NnLayerRecord(kWidth, identity, std::vector<int32_t>(kWidth))})
+            .Encode());
+    ASSERT_NE(network.state(), nullptr);
+    EXPECT_EQ(network.Forward(test::Samples(kWidth, 1)), test::Samples(ramp.begin(), ramp.end()));
+  }
+}
+
+TEST(NnModel, AcceptsOnlyWindowsThatFitItsInputAndItsTime) {
+  const SmallNetwork network(
+      NnModelRecord({NnSumLayerRecord(30, 8), NnSumLayerRecord(8, 1)}).Encode());
+  InputWindow window = {nullptr, 1, 1, 1, 0, 1000};
+  EXPECT_TRUE(NnModelAcceptsWindow(network.model(), &window, 10));
+  EXPECT_FALSE(NnModelAcceptsWindow(network.model(), &window, 11));
+  window.count = 1000000;
+  EXPECT_FALSE(NnModelAcceptsWindow(network.model(), &window, 10));
+}
+
+TEST(NnModel, AllocatesOnlyWhileItIsBuiltAndSurvivesAFailure) {
+  const test::Bytes file =
+      NnModelRecord({NnSumLayerRecord(4, 4), NnSumLayerRecord(8, 4), NnSumLayerRecord(4, 1)})
+          .Encode();
+  test::ExpectCleanAllocationFailures([&] { return SmallNetwork(file).state() != nullptr; });
+
+  const SmallNetwork network(file);
+  const int16_t input[4] = {};
+  const auto run = [&] {
+    EXPECT_EQ(NnForward(input, network.model(), network.state()), nullptr);
+    EXPECT_NE(NnForward(input, network.model(), network.state()), nullptr);
+    NnStateReset(network.state());
+  };
+  EXPECT_EQ(test::MeasureHeapUse(run).allocations, 0);
+}
+
+}  // namespace
+}  // namespace dorix

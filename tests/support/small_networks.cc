@@ -1,0 +1,37 @@
+#include "support/small_networks.h"
+
+#include "speech/dorix/nn/nn_config.h"
+
+namespace test {
+
+using dorix::kDefaultAlignment;
+using dorix::kNnGroupSize;
+
+RecordBuilder NnLayerRecord(uint32_t num_inputs, const std::vector<int8_t>& weights,
+                            const std::vector<int32_t>& biases) {
+  RecordBuilder layer;
+  layer.U32(254, weights.size()).U8(7, 1).Array(1, weights, kDefaultAlignment, kNnGroupSize);
+  layer.U32(253, biases.size()).U8(8, 4).Array(2, biases, kDefaultAlignment, kNnGroupSize);
+  return layer.U32(3, 1).U32(4, num_inputs).U32(5, biases.size()).U32(6, num_inputs).U8(9, 1);
+}
+
+RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs) {
+  // The last row's final group may reach past the row.
+  const std::vector<int8_t> weights(num_inputs * num_outputs + kNnGroupSize, 1);
+  return NnLayerRecord(num_inputs, weights, std::vector<int32_t>(num_outputs));
+}
+
+RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers) {
+  RecordBuilder model = RecordBuilder::Versioned(dorix::kNnModelVersion);
+  model.U32(1, layers.size()).Records(2, layers).U8(3, 0).U8(4, 0).U32(5, 0);
+  return model.U32(9, dorix::kNnOutputCopy);
+}
+
+RecordBuilder NnEmbeddedRecord(const Bytes& description) {
+  const RecordBuilder scale_only = NnLayerRecord(0, {}, {});
+  RecordBuilder model = NnModelRecord({scale_only, scale_only});
+  model.U8(6, dorix::kNnModelEmbedded);
+  return model.U32(248, description.size()).Array(7, description, kDefaultAlignment);
+}
+
+}  // namespace test

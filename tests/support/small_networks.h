@@ -1,0 +1,26 @@
+// Records of small networks. Each is sound as it stands; set a field again to change that.
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/record_builder.h"
+
+namespace test {
+
+// A linear, fully connected layer of scale 1, with one output for each bias and rows of
+// `num_inputs` weights.
+RecordBuilder NnLayerRecord(uint32_t num_inputs, const std::vector<int8_t>& weights,
+                            const std::vector<int32_t>& biases);
+
+// The same with every weight 1 and every bias 0.
+RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs);
+
+// A native network whose outputs are its last layer's sums.
+RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers);
+
+// An embedded network with scales of 1, whose outputs are the engine's, truncated.
+RecordBuilder NnEmbeddedRecord(const Bytes& description);
+
+}  // namespace test
