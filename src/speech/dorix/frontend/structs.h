@@ -15,6 +15,8 @@
 
 namespace dorix {
 
+inline constexpr uint32_t kSignalPowerHistoryMs = 2000;
+
 struct FrontendParams {
   uint32_t sample_rate = 0;
 };

@@ -10,7 +10,6 @@
 namespace dorix {
 namespace {
 
-constexpr uint32_t kSignalPowerHistoryMs = 2000;
 constexpr int64_t kMaxStackerValues = kMaxObjectBytes / sizeof(int16_t);
 
 // The product wraps, so no frame exceeds 2^32 / 1000 samples.

@@ -1,0 +1,25 @@
+// Turns a network's outputs into decisions on phrases. Each target's output is smoothed and kept in
+// a sliding window; a phrase's score is the best product of its targets, taken in order, that ends
+// on the newest posterior.
+
+#pragma once
+
+#include <cstdint>
+
+#include "speech/dorix/hotword/deep_hotword_data.h"
+#include "speech/dorix/hotword/deep_hotword_state.h"
+
+namespace dorix {
+
+// Takes in the posterior of frame `frame_index` and updates the state's results and start offsets.
+// Returns whether any phrase fired.
+bool DeepHotwordDetect(const int16_t* outputs, int64_t frame_index, const DeepHotwordData* data,
+                       DeepHotwordState* state);
+
+// Whether any of the state's results stands as fired.
+bool DeepHotwordAnyFired(const DeepHotwordState* state);
+
+// The multiply-adds of one DeepHotwordDetect, at most.
+int64_t DeepHotwordDetectOperations(const DeepHotwordData* data);
+
+}  // namespace dorix

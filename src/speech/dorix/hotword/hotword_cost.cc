@@ -1,0 +1,60 @@
+#include "speech/dorix/hotword/hotword_cost.h"
+
+#include <algorithm>
+
+#include "base/cost_limits.h"
+#include "speech/dorix/hotword/deep_hotword_detect.h"
+#include "speech/dorix/hotword/deep_hotword_state.h"
+
+namespace dorix {
+namespace {
+
+// A catch-up does the work of many frames at once, but is rare.
+constexpr int64_t kMaxCatchUpOperations = 4 * kMaxOperationsPerFrame;
+
+bool DetectorIsFastEnough(const DeepHotwordData* detector, const InputWindow* window) {
+  return DeepHotwordDetectOperations(detector) <=
+         kMaxOperationsPerFrame / std::max(window->count, 1);
+}
+
+// For a detector that is fast enough, so that the product cannot overflow.
+int64_t MainStepOperations(const HotwordData& data) {
+  const int64_t per_window =
+      InputWindowGatherSize(*data.main_window, data.frontend_data.filterbank_data.num_channels) +
+      data.main_model->operations + DeepHotwordDetectOperations(data.main_deep_data);
+  // Every phrase that fires has its power measured over the whole history.
+  const int64_t per_phrase = kSignalPowerHistoryMs / data.frontend_data.frame_step_ms;
+  return per_window * std::max(data.main_window->count, 0) +
+         per_phrase * data.main_deep_data->num_hotwords;
+}
+
+bool FirstStageIsFastEnough(const HotwordData& data) {
+  const int64_t catch_up_steps =
+      int64_t{data.model_config.stacker_history_frames} / data.frontend_data.OBSOLETE_stacker_step +
+      1;
+  return DetectorIsFastEnough(data.first_stage_deep_data, data.first_stage_window) &&
+         MainStepOperations(data) <= kMaxCatchUpOperations / catch_up_steps;
+}
+
+// Only what can be large; the recognizer's arena has the last word.
+int64_t StateBytes(const HotwordData& data) {
+  const FrontendData& frontend = data.frontend_data;
+  const int64_t stacker_values =
+      frontend.stacker_out_frame_size +
+      int64_t{data.model_config.stacker_history_frames} * frontend.filterbank_data.num_channels;
+  int64_t bytes = stacker_values * int64_t{sizeof(int16_t)};
+  for (const DeepHotwordData* detector : {data.main_deep_data, data.first_stage_deep_data}) {
+    if (detector != nullptr) bytes += DeepHotwordStateBytes(detector);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool HotwordCostIsBearable(const HotwordData* data) {
+  return StateBytes(*data) <= kMaxObjectBytes &&
+         DetectorIsFastEnough(data->main_deep_data, data->main_window) &&
+         (data->first_stage_deep_data == nullptr || FirstStageIsFastEnough(*data));
+}
+
+}  // namespace dorix

@@ -1,0 +1,156 @@
+#include "speech/dorix/hotword/hotword.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "speech/dorix/hotword/hotword_vectors.h"
+#include "speech/dorix/hotword/loudness_model.h"
+#include "support/allocation_probe.h"
+#include "support/hotword_listening.h"
+#include "support/log_capture.h"
+
+namespace dorix {
+namespace {
+
+using test::Bytes;
+using test::Detector;
+using test::LoudnessModel;
+using test::Phrase;
+using test::RecordBuilder;
+using testing::ElementsAre;
+
+constexpr size_t kFrame = 160;
+
+// Ten loud frames, and then twenty silent ones.
+test::Samples Bang() {
+  test::Samples audio = test::Noise(10 * kFrame, 20000);
+  audio.resize(30 * kFrame);
+  return audio;
+}
+
+RecordBuilder Verifier() { return RecordBuilder().F32(2, 0.5F); }
+
+TEST(Vectors, hotword) {
+  test::ReplayVectors("hotword", test::HotwordCaseKeys(), test::RunHotwordCase);
+}
+
+TEST(Hotword, AMainNetworkWithAHopFiresBetweenOutputsOnlyWhileAPhraseDoes) {
+  const Bytes file = LoudnessModel(2).Root().Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  const test::Recognizer recognizer = test::NewRecognizer(model, 0);
+  HotwordSetEnrollmentMode(recognizer.get(), 1);
+
+  std::vector<size_t> frames;
+  test::Listen(recognizer, Bang(), kFrame, [&](const HotwordProcessResult& result, size_t end) {
+    EXPECT_TRUE(result.hotword_results[0].fired);
+    frames.push_back(end / kFrame);
+  });
+  EXPECT_THAT(frames, ElementsAre(2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+}
+
+TEST(Hotword, AFirstStageWithAHopGoesIdleAgain) {
+  LoudnessModel parts;
+  parts.AddFirstStage(2);
+  parts.config.U32(7, 3);
+  const Bytes file = parts.Root().Encode();
+  using Events = std::vector<HotwordEvent>;
+  Events events;
+  const test::HotwordModel model = test::LoadHotwordModel(
+      file, &events,
+      [](HotwordEvent event, void* to) { static_cast<Events*>(to)->push_back(event); });
+
+  test::Listen(test::NewRecognizer(model, 0), Bang(), kFrame, [](auto&&...) {});
+  EXPECT_THAT(events, ElementsAre(kHotwordEventFirstStageFired, kHotwordEventCatchUpDone,
+                                  kHotwordEventMainModelReset));
+}
+
+TEST(Hotword, OnlyAModelWithAVerifierHasSlots) {
+  LoudnessModel parts;
+  const Bytes plain_file = parts.Root().Encode();
+  const test::HotwordModel plain = test::LoadHotwordModel(plain_file);
+  const test::Recognizer recognizer = test::NewRecognizer(plain, 3);
+  Bytes bytes(64);
+  float score = 0;
+  const auto statuses = {HotwordClearSpeakerModel(recognizer.get(), 0),
+                         HotwordSetSpeakerModel(recognizer.get(), 0, bytes.data(), bytes.size()),
+                         HotwordGetSpeakerModel(recognizer.get(), 0, bytes.data(), bytes.size()),
+                         HotwordAdaptSpeakerModel(recognizer.get(), 0, &score)};
+  EXPECT_THAT(statuses, testing::Each(kHotwordSpeakerBadIndex));
+
+  parts.AddVerifier(Verifier());
+  const Bytes verifying_file = parts.Root().Encode();
+  const test::HotwordModel verifying = test::LoadHotwordModel(verifying_file);
+  EXPECT_NE(test::NewRecognizer(verifying, 3), nullptr);
+  EXPECT_EQ(test::NewRecognizer(verifying, -1), nullptr);
+  EXPECT_EQ(test::NewRecognizer(verifying, INT32_MAX), nullptr);
+}
+
+TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
+  const std::pair<const char*, std::function<void(LoudnessModel&)>> cases[] = {
+      {"a negative target count",
+       [](auto& m) { m.config.Record(3, Detector(Phrase().I16(2, -1))); }},
+      {"a window beyond the back-pointers",
+       [](auto& m) { m.config.Record(3, Detector(Phrase(), 65537)); }},
+      {"huge back-pointers", [](auto& m) { m.config.Record(3, Detector(Phrase(3000), 65536)); }},
+      {"a huge history", [](auto& m) { m.config.U32(6, UINT32_MAX); }},
+      {"a slow step",
+       [](auto& m) {
+         m.config.Record(3, Detector(Phrase(), 65536)).Record(10, test::Window(5000));
+       }},
+      {"a slow first stage",
+       [](auto& m) {
+         m.config.Record(5, Detector(Phrase(), 65536)).Record(12, test::Window(5000));
+       }},
+      {"a slow catch-up",
+       [](auto& m) { m.config.Record(3, Detector(Phrase(), 65536)).U32(6, 20000); }},
+      {"a rewind without a window", [](auto& m) { m.AddVerifier(Verifier().I32(4, 5)); }},
+      {"an endless rewind",
+       [](auto& m) {
+         m.AddVerifier(Verifier().I32(4, INT32_MAX));
+         m.config.Record(11, test::Window(1));
+       }},
+  };
+  LoudnessModel sound;
+  sound.AddFirstStage();
+  sound.config.Record(3, Detector(Phrase(), 65536)).Record(10, test::Window(100)).U32(6, 100);
+  ASSERT_NE(test::LoadHotwordModel(sound.Root().Encode()), nullptr);
+
+  const test::LogCapture quiet;
+  for (const auto& [name, spoil] : cases) {
+    LoudnessModel parts;
+    parts.AddFirstStage();
+    spoil(parts);
+    EXPECT_EQ(test::LoadHotwordModel(parts.Root().Encode()), nullptr) << name;
+  }
+}
+
+TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {
+  LoudnessModel parts;
+  parts.AddFirstStage();
+  parts.AddVerifier(Verifier());
+  const Bytes file = parts.Root().EncodeWithFingerprint("bang-");
+  EXPECT_THAT(HotwordModelId(test::LoadHotwordModel(file).get()), testing::StartsWith("bang-"));
+
+  // Damage to the id's own length, or to the count of fields, can leave a sound file without an id.
+  const auto passes_for_the_original = [](const Bytes& bytes) {
+    const test::HotwordModel model = test::LoadHotwordModel(bytes);
+    return model != nullptr && HotwordModelId(model.get()) != nullptr;
+  };
+  const auto damage = [&] {
+    const test::LogCapture quiet;
+    for (size_t i = 0; i < file.size(); ++i) {
+      EXPECT_EQ(test::LoadHotwordModel(Bytes(file.begin(), file.begin() + i)), nullptr) << i;
+      Bytes changed = file;
+      changed[i] ^= 1;
+      EXPECT_FALSE(passes_for_the_original(changed)) << i;
+    }
+  };
+  damage();  // The log's first lines take memory that it keeps.
+  EXPECT_EQ(test::MeasureHeapUse(damage).leaked_blocks, 0);
+}
+
+}  // namespace
+}  // namespace dorix

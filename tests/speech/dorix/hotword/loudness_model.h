@@ -1,0 +1,66 @@
+// A hotword model whose phrase is any loud sound, in parts that a test can change. Each 10 ms frame
+// is one step. Its networks put out 0.49 on a loud frame and 0 on a silent one.
+
+#pragma once
+
+#include <vector>
+
+#include "support/record_builder.h"
+
+namespace test {
+
+inline RecordBuilder DenseLayer(uint32_t num_inputs, int8_t weight) {
+  RecordBuilder layer;
+  layer.U32(254, num_inputs).U8(7, 1).Array(1, std::vector<int8_t>(num_inputs, weight), 16, 8);
+  layer.U32(253, 1).U8(8, 4).Array<int32_t>(2, {0}, 16, 8);
+  return layer.U32(3, 1).U32(4, num_inputs).U32(5, 1).U32(6, num_inputs);
+}
+
+// It gives an output every `hop` frames.
+inline RecordBuilder LoudnessNetwork(uint16_t hop) {
+  RecordBuilder network = RecordBuilder::Versioned(128);
+  network.U32(1, 2).Records(2, {DenseLayer(4, 1), DenseLayer(1, 127).U16(16, hop).U32(17, 1)});
+  return network.U8(3, 0).U8(4, 0).U32(5, 0).U32(9, 4);
+}
+
+inline RecordBuilder Phrase(int16_t num_targets = 1) {
+  const std::vector<uint16_t> ids(num_targets, 0);
+  return RecordBuilder().F32(1, 0.4F).I16(2, num_targets).Array(3, ids, 2);
+}
+
+inline RecordBuilder Detector(const RecordBuilder& phrase, uint32_t sliding_window = 4) {
+  const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+  RecordBuilder detector;
+  return detector.U32(1, 1).U32(2, 1).Record(3, phrase).Record(4, target).U32(5, sliding_window);
+}
+
+inline RecordBuilder Window(uint32_t count) {
+  return RecordBuilder().Record(1, RecordBuilder().U16(1, 0).U16(2, 0).U32(5, count));
+}
+
+struct LoudnessModel {
+  RecordBuilder config;
+  RecordBuilder root = RecordBuilder::Root(0x7373, 6);
+
+  explicit LoudnessModel(uint16_t hop = 0) {
+    RecordBuilder frontend;
+    frontend.U32(1, 10).U32(2, 10).F32(3, 0).I32(4, 0).I32(5, 0).I32(6, 1);
+    frontend.Record(7, RecordBuilder().I32(2, 4).F32(3, 7000).F32(4, 100).I32(5, 64));
+    config.Record(2, frontend).Record(3, Detector(Phrase()));
+    root.Record(2, LoudnessNetwork(hop));
+  }
+
+  void AddFirstStage(uint16_t hop = 0) {
+    config.Record(5, Detector(Phrase()));
+    root.Record(3, LoudnessNetwork(hop));
+  }
+
+  void AddVerifier(const RecordBuilder& verifier_config) {
+    config.Record(4, verifier_config);
+    root.Record(4, LoudnessNetwork(0)).U32(5, 1);
+  }
+
+  RecordBuilder Root() const { return RecordBuilder(root).Record(1, config); }
+};
+
+}  // namespace test
