@@ -37,13 +37,14 @@ void LogFailedComparison(const Comparison& comparison, int64_t left, int64_t rig
     return false;                                                                           \
   }(a, b)
 
+#define DORIX_REQUIRE_TRUE(condition, text) \
+  ((condition) || (::dorix::LogError("%s:%d CHECK_TRUE(%s)\n", __FILE__, __LINE__, text), false))
+
+#define REQUIRE_TRUE(condition) DORIX_REQUIRE_TRUE(condition, #condition)
 #define REQUIRE_INT_GE(a, b) DORIX_REQUIRE_INT("CHECK_INT_GE", >=, a, b)
 #define REQUIRE_INT_GT(a, b) DORIX_REQUIRE_INT("CHECK_INT_GT", >, a, b)
 #define REQUIRE_INT_LE(a, b) DORIX_REQUIRE_INT("CHECK_INT_LE", <=, a, b)
 
 #define CHECK_INT_LE(a, b) (REQUIRE_INT_LE(a, b) ? void() : std::abort())
 
-#define CHECK_TRUE(condition)                                                                  \
-  ((condition) ? void()                                                                        \
-               : (::dorix::LogError("%s:%d CHECK_TRUE(%s)\n", __FILE__, __LINE__, #condition), \
-                  std::abort()))
+#define CHECK_TRUE(condition) (DORIX_REQUIRE_TRUE(condition, #condition) ? void() : std::abort())

@@ -1,0 +1,56 @@
+#include "speech/dorix/echo_canceller/aligner_data.h"
+
+#include <algorithm>
+
+#include "base/arithmetic.h"
+#include "speech/dorix/echo_canceller/cost_limits.h"
+#include "speech/dorix/math/fft.h"
+#include "speech/dorix/math/fixed_math.h"
+#include "speech/dorix/memory/log.h"
+
+namespace dorix {
+namespace {
+
+bool DeriveLengths(const EchoCancellerParams* params, const AlignerConfig* config,
+                   AlignerData* data) {
+  return REQUIRE_INT_LE(config->min_reference_signal_ms, config->max_reference_signal_ms) &&
+         REQUIRE_INT_LE(config->min_mixed_signal_ms, config->max_mixed_signal_ms) &&
+         MsToSamples(params, config->min_reference_signal_ms, &data->min_reference_samples) &&
+         MsToSamples(params, config->max_reference_signal_ms, &data->max_reference_samples) &&
+         MsToSamples(params, config->min_mixed_signal_ms, &data->min_mixed_samples) &&
+         MsToSamples(params, config->max_mixed_signal_ms, &data->max_mixed_samples) &&
+         MsToSamples(params, config->signal_step_ms, &data->signal_step_samples) &&
+         REQUIRE_INT_GT(data->min_reference_samples, 0) &&
+         REQUIRE_INT_GT(data->min_mixed_samples, 0) && REQUIRE_INT_GT(data->signal_step_samples, 0);
+}
+
+bool DeriveTransforms(AlignerData* data) {
+  data->max_fft_shift = AlignerFftShift(data->max_reference_samples, data->max_mixed_samples);
+  data->num_ffts = data->max_fft_shift -
+                   AlignerFftShift(data->min_reference_samples, data->min_mixed_samples) + 1;
+  const int32_t fft_size = 1 << (data->max_fft_shift - 1);
+  return REQUIRE_INT_LE(fft_size, kMaxAlignerFftSize) &&
+         REQUIRE_INT_LE(fft_size, kMaxPassesPerSample * data->signal_step_samples);
+}
+
+}  // namespace
+
+int32_t AlignerFftShift(int64_t reference_samples, int64_t mixed_samples) {
+  return BitLength(FftSizeFor(std::max<int64_t>(reference_samples + mixed_samples - 1, 2)));
+}
+
+AlignerData* AlignerDataAlloc(const EchoCancellerParams* params, const AlignerConfig* config,
+                              AlignerData* out, MemoryArena* arena) {
+  if (!REQUIRE_TRUE(params->sample_rate > 0) || !REQUIRE_TRUE(config->signal_step_ms > 0)) {
+    return nullptr;
+  }
+  AlignerData* const data = MemoryArenaNew(out, arena);
+  if (data == nullptr || !DeriveLengths(params, config, data) || !DeriveTransforms(data)) {
+    return nullptr;
+  }
+  data->latch_threshold = SaturateToInt32(config->latch_threshold * 32768.0f);
+  data->slide_reference_signal = config->slide_reference_signal != 0;
+  return data;
+}
+
+}  // namespace dorix
