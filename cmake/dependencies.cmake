@@ -39,6 +39,10 @@ add_subdirectory("${abseil_SOURCE_DIR}" "${abseil_BINARY_DIR}" EXCLUDE_FROM_ALL)
 # Abseil walks the stack by its frame pointers. AArch64 code always keeps them; on x86-64 only the
 # code that asks for stack traces does, so a trace there is short.
 target_compile_options(absl_stacktrace PRIVATE -fno-omit-frame-pointer)
+# These are linked into the speech library but all but never run, so they are compiled for size.
+foreach(library debugging_internal demangle_internal malloc_internal symbolize time_zone)
+  target_compile_options(absl_${library} PRIVATE -Os)
+endforeach()
 
 add_library(gemmlowp STATIC EXCLUDE_FROM_ALL
             "${gemmlowp_SOURCE_DIR}/eight_bit_int_gemm/eight_bit_int_gemm.cc")

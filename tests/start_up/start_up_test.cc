@@ -1,12 +1,17 @@
 #include <android/log.h>
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "absl/base/internal/raw_logging.h"
 #include "base/commandlineflags.h"
 #include "base/per_thread.h"
+#include "base/vlog_is_on.h"
 #include "platform/log_stand_in.h"
-#include "speech/common/error_code.h"
 #include "speech/common/error_domains.h"
+#include "speech/common/status.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -49,6 +54,30 @@ TEST(StartUpDeathTest, TheRetiredFlagsNameIsTaken) {
                                       false),
       testing::ExitedWithCode(1),
       "ERROR: retired flag 'tracer_debug_refcounts' was defined normally in file 'new.cc'.\n");
+}
+
+std::atomic<int> background_lines{0};
+
+// Runs after the destructors of all static objects, and lets a logging thread meet what they left.
+[[gnu::destructor(101)]] void OutliveStaticObjects() {
+  if (background_lines == 0) return;
+  for (const int goal = background_lines + 10; background_lines < goal;) std::this_thread::yield();
+}
+
+void ExitWhileLogging() {
+  platform::RedirectLog(nullptr);
+  std::thread([] {
+    for (;; ++background_lines) {
+      LOG(ERROR) << Status(kerlo::INTERRUPTED) << VLOG_IS_ON(1);
+      if (ErrorCodeToString(kerlo::INTERRUPTED) != "kerlo::INTERRUPTED") std::abort();
+    }
+  }).detach();
+  while (background_lines == 0) std::this_thread::yield();
+  std::exit(0);
+}
+
+TEST(StartUpDeathTest, ExitIsCleanWhileAnotherThreadLogs) {
+  EXPECT_EXIT(ExitWhileLogging(), testing::ExitedWithCode(0), "kerlo::INTERRUPTED");
 }
 
 }  // namespace
