@@ -84,9 +84,11 @@ void operator delete[](void* block, size_t) noexcept { __wrap_free(block); }
 
 namespace test {
 
-HeapUse MeasureHeapUse(const std::function<void()>& action) {
+HeapUse MeasureHeapUse(const std::function<void()>& action, int64_t failing) {
   const HeapUse before{allocations, bytes, live_blocks};
+  failing_allocation = failing < 0 ? kNever : before.allocations + failing;
   action();
+  failing_allocation = kNever;
   return {allocations - before.allocations, bytes - before.bytes,
           live_blocks - before.leaked_blocks};
 }
@@ -99,15 +101,14 @@ void ExpectCleanAllocationFailures(const std::function<bool()>& create_and_destr
 
   for (int64_t index = 0; index < count; ++index) {
     bool created = false;
-    const HeapUse use = MeasureHeapUse([&] {
-      failing_allocation = allocations + index;
+    const auto attempt = [&] {
       try {
         created = create_and_destroy();
       } catch (const std::bad_alloc&) {
         created = false;
       }
-      failing_allocation = kNever;
-    });
+    };
+    const HeapUse use = MeasureHeapUse(attempt, index);
     EXPECT_FALSE(created) << "allocation " << index << " of " << count << " failed unnoticed";
     EXPECT_EQ(use.leaked_blocks, 0) << "after allocation " << index << " of " << count << " failed";
   }

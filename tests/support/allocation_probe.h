@@ -14,7 +14,8 @@ struct HeapUse {
   int64_t leaked_blocks = 0;  // Allocated, less freed.
 };
 
-HeapUse MeasureHeapUse(const std::function<void()>& action);
+// The allocation of `action` whose index is `failing`, if there is one, fails.
+HeapUse MeasureHeapUse(const std::function<void()>& action, int64_t failing = -1);
 
 // `create_and_destroy` builds an object, destroys it, and returns whether it was built. It runs
 // once for each of its allocations, with that one failing; each time it must return false or throw

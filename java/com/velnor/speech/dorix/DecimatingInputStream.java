@@ -1,0 +1,91 @@
+package com.velnor.speech.dorix;
+
+import static com.velnor.speech.dorix.SampleSource.BYTES_PER_SAMPLE;
+
+import java.io.IOException;
+import java.io.InputStream;
+
+/**
+ * Lowers the sample rate of a stream of mono audio.
+ *
+ * <pre>{@code
+ * try (InputStream audio = new DecimatingInputStream(microphone, 48000, 16000, 480)) {
+ *   int length = audio.read(buffer);
+ * }
+ * }</pre>
+ *
+ * <p>The output depends only on the input, never on how either is cut into reads.
+ */
+public final class DecimatingInputStream extends ProcessedInputStream {
+  /** More would gain no speed. */
+  private static final int MAX_BUFFER_SAMPLES = 1 << 16;
+
+  static {
+    NativeLibrary.load();
+  }
+
+  private final SampleSource source;
+  private final byte[] inputBuffer;
+
+  /** The end of the unconsumed input, which nativeProcess moves to the front of the buffer. */
+  private int inputBufferWritePos;
+
+  /**
+   * Wraps a source, which is closed with this stream.
+   *
+   * @param source the audio to decimate
+   * @param inputSampleRate the source's rate, in Hz
+   * @param outputSampleRate the rate to give, in Hz; it must be lower
+   * @param idealBufferSize about how many samples to ask of the source at a time
+   * @throws IllegalArgumentException if a number is not positive, or the rate would not fall
+   */
+  public DecimatingInputStream(
+      InputStream source, int inputSampleRate, int outputSampleRate, int idealBufferSize) {
+    super("DecimatingInputStream");
+    this.source = new SampleSource(source, "source");
+    int bufferSamples = Math.min(idealBufferSize, MAX_BUFFER_SAMPLES);
+    handle = nativeNew(inputSampleRate, outputSampleRate, bufferSamples);
+    try {
+      bufferSamples += nativeGetExtraSamplesNeededInInput(handle);
+      inputBuffer = new byte[bufferSamples * BYTES_PER_SAMPLE];
+    } catch (OutOfMemoryError e) {
+      nativeClose(handle);
+      throw e;
+    }
+  }
+
+  @Override
+  int produce(byte[] output) throws IOException {
+    while (true) {
+      int count;
+      synchronized (nativeLock) {
+        count = nativeProcess(handle, inputBuffer, inputBufferWritePos, output, 0, output.length);
+      }
+      if (count > 0 || source.hasEnded()) {
+        return count;
+      }
+      int room = inputBuffer.length - inputBufferWritePos;
+      inputBufferWritePos += source.read(inputBuffer, inputBufferWritePos, room);
+    }
+  }
+
+  @Override
+  void closeNative(long handle) {
+    nativeClose(handle);
+  }
+
+  @Override
+  void closeSources() throws IOException {
+    source.close();
+  }
+
+  private static native long nativeNew(
+      int inputSampleRate, int outputSampleRate, int idealBufferSize);
+
+  private static native int nativeGetExtraSamplesNeededInInput(long handle);
+
+  private native int nativeProcess(
+      long handle, byte[] input, int inputLength, byte[] output, int outputOffset, int outputLength);
+
+  private static native void nativeClose(long handle);
+}

@@ -1,0 +1,140 @@
+package com.velnor.speech.dorix;
+
+import java.io.IOException;
+import java.io.InputStream;
+
+/** Hands out, in reads of any size, the whole samples that a native record produces. */
+abstract class ProcessedInputStream extends InputStream {
+  private static final int OUTPUT_BYTES = 4096;
+
+  /**
+   * Held around each native call and never while a source is read, so that closing waits for the
+   * one and not for the other.
+   */
+  final Object nativeLock = new Object();
+
+  /** The native record, or 0 once it is closed. Written under {@link #nativeLock}. */
+  volatile long handle;
+
+  private final String name;
+
+  /** Held for the whole of a read. It guards the buffers, the subclass's too. */
+  private final Object readLock = new Object();
+
+  private final byte[] output = new byte[OUTPUT_BYTES];
+  private int outputEnd;
+
+  /** The unread bytes before {@link #outputEnd}. Asking for it must not wait for a read. */
+  private volatile int available;
+
+  ProcessedInputStream(String name) {
+    this.name = name;
+  }
+
+  /**
+   * Writes at least one sample to the front of {@code output}, reading the sources for as long as
+   * that takes. Returns the number of bytes, or 0 when there will be no more.
+   */
+  abstract int produce(byte[] output) throws IOException;
+
+  abstract void closeNative(long handle);
+
+  abstract void closeSources() throws IOException;
+
+  /**
+   * Reads one byte.
+   *
+   * @return the byte, from 0 to 255, or -1 at the end of the stream
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated
+   * @throws IllegalStateException if this stream has been closed
+   */
+  @Override
+  public int read() throws IOException {
+    synchronized (readLock) {
+      checkOpen();
+      return awaitOutput() ? output[take(1)] & 0xff : -1;
+    }
+  }
+
+  /**
+   * Reads what is ready, and waits for the source only while nothing is. Neither the range nor the
+   * number of bytes read need be even.
+   *
+   * @param buffer receives the bytes
+   * @param offset where the first byte goes
+   * @param length the most bytes to read
+   * @return the number of bytes read, or -1 at the end of the stream
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated
+   * @throws IllegalStateException if this stream has been closed
+   */
+  @Override
+  public int read(byte[] buffer, int offset, int length) throws IOException {
+    synchronized (readLock) {
+      checkOpen();
+      if (offset < 0 || length < 0 || length > buffer.length - offset) {
+        throw new ArrayIndexOutOfBoundsException("offset and length are outside the buffer");
+      }
+      if (length == 0) {
+        return 0;
+      }
+      if (!awaitOutput()) {
+        return -1;
+      }
+      int count = Math.min(length, available);
+      System.arraycopy(output, take(count), buffer, offset, count);
+      return count;
+    }
+  }
+
+  /**
+   * Tells how much has been processed and not yet read.
+   *
+   * @return the number of bytes that can be read without touching a source
+   * @throws IllegalStateException if this stream has been closed
+   */
+  @Override
+  public int available() {
+    checkOpen();
+    return available;
+  }
+
+  /**
+   * Frees the native memory and closes the sources; a second call does nothing. Any thread may call
+   * this. A read that is under way then fails, with its source's exception or with {@link
+   * IllegalStateException}.
+   *
+   * @throws IOException if a source fails to close
+   */
+  @Override
+  public void close() throws IOException {
+    synchronized (nativeLock) {
+      if (handle == 0) {
+        return;
+      }
+      closeNative(handle);
+      handle = 0;
+    }
+    closeSources();
+  }
+
+  final void checkOpen() {
+    if (handle == 0) {
+      throw new IllegalStateException(name + " has been closed");
+    }
+  }
+
+  private boolean awaitOutput() throws IOException {
+    if (available == 0) {
+      outputEnd = produce(output);
+      available = outputEnd;
+    }
+    return available > 0;
+  }
+
+  /** Marks {@code count} bytes of the output as read, and returns where they start. */
+  private int take(int count) {
+    int start = outputEnd - available;
+    available -= count;
+    return start;
+  }
+}
