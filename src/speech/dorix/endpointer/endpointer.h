@@ -42,14 +42,14 @@ std::string_view EndpointerModelId(const EndpointerDataHandle* data);
 EndpointerStateHandle* EndpointerStateCreate(const EndpointerDataHandle* data);
 
 // Null is ignored.
-void EndpointerStateFree(EndpointerStateHandle* state);
+void EndpointerStateFree(EndpointerStateHandle* handle);
 
-void EndpointerReset(EndpointerStateHandle* state);
+void EndpointerReset(EndpointerStateHandle* handle);
 
 // Takes from the first `count` - `*consumed` samples, and adds their number to `*consumed`. Returns
 // true, with `result` written, as soon as one frame is scored: the caller offers the rest again.
 // False means that all were taken. Does not allocate.
-bool EndpointerProcess(EndpointerStateHandle* state, const int16_t* samples, size_t count,
+bool EndpointerProcess(EndpointerStateHandle* handle, const int16_t* samples, size_t count,
                        size_t* consumed, EndpointerResult* result);
 
 }  // namespace dorix

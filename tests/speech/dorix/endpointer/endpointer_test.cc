@@ -1,0 +1,119 @@
+#include "speech/dorix/endpointer/endpointer.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "speech/dorix/endpointer/endpointer_case.h"
+#include "speech/dorix/endpointer/endpointer_handles.h"
+#include "speech/dorix/endpointer/test_endpointer.h"
+#include "support/allocation_probe.h"
+
+namespace dorix {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The times at which speech starts, stops, starts and so on.
+std::vector<int64_t> Changes(test::Endpointer& endpointer, const std::string& recording,
+                             size_t block) {
+  const test::Samples audio = test::ExampleRecording(recording);
+  std::vector<int64_t> times;
+  endpointer.Feed(audio.data(), audio.size(), block, [&](size_t, EndpointerResult result) {
+    if (result.event != static_cast<int>(times.size() % 2)) {
+      times.push_back(result.event_timestamp_ms);
+    }
+  });
+  return times;
+}
+
+class SampleEndpointer : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(endpointer_.ok()); }
+
+  test::Bytes model_ = test::ExampleFile("endpointer.model");
+  test::Endpointer endpointer_{model_};
+};
+
+TEST_F(SampleEndpointer, FindsTheSameSpeechHoweverTheAudioIsCut) {
+  for (const size_t block : {1, 160, 333, 1000000}) {
+    SCOPED_TRACE(block);
+    EXPECT_THAT(Changes(endpointer_, "conversation.wav", block),
+                ElementsAre(550, 4730, 5170, 7140, 8790, 10550));
+    EndpointerReset(endpointer_.state());
+  }
+  EXPECT_THAT(Changes(endpointer_, "enrol.wav", 160),
+              ElementsAre(340, 1690, 2230, 3630, 4160, 5440));
+}
+
+TEST_F(SampleEndpointer, KeepsTimePast32BitsOfFrames) {
+  for (const int64_t start : {(int64_t{1} << 31) - 300, (int64_t{1} << 32) - 300}) {
+    EndpointerReset(endpointer_.state());
+    EndpointerState& state = *endpointer_.state()->state;
+    state.frontend_state.stacker_extend_count = start;
+    state.machine.input_frame_index = start;
+    state.machine.last_frame_index_output = start - 1;
+    std::vector<int64_t> times = Changes(endpointer_, "conversation.wav", 160);
+    for (int64_t& time : times) time -= start * 10;
+    EXPECT_THAT(times, ElementsAre(550, 4730, 5170, 7140, 8790, 10550));
+  }
+}
+
+TEST_F(SampleEndpointer, AllocatesOnlyWhenCreatedAndFailsCleanlyThen) {
+  const test::Samples audio = test::ExampleRecording("enrol.wav");
+  const test::HeapUse use = test::MeasureHeapUse([&] {
+    endpointer_.Feed(audio.data(), audio.size(), 160, [](size_t, EndpointerResult) {});
+    EndpointerReset(endpointer_.state());
+  });
+  EXPECT_EQ(use.allocations, 0);
+  test::ExpectCleanAllocationFailures([&] { return test::Endpointer(model_).ok(); });
+}
+
+TEST_F(SampleEndpointer, RefusesEveryPrefixAndAnyChangeWithoutLeaking) {
+  const test::HeapUse use = test::MeasureHeapUse([&] {
+    for (size_t size = 0; size < model_.size(); ++size) {
+      const test::Bytes prefix(model_.begin(), model_.begin() + size);
+      EXPECT_EQ(test::Endpointer(prefix).data(), nullptr) << size;
+    }
+    // A weight, a character of the fingerprint, and its NUL.
+    for (const size_t offset : {model_.size() / 2, model_.size() - 5, model_.size() - 1}) {
+      test::Bytes changed = model_;
+      changed[offset] ^= 1;
+      EXPECT_EQ(test::Endpointer(changed).data(), nullptr) << offset;
+    }
+  });
+  EXPECT_EQ(use.leaked_blocks, 0);
+}
+
+// With one frame of margin pending, the next frame's label covers two.
+TEST(EndpointerMachine, KeepsLabellingSpeechAfterASinglePendingFrame) {
+  EndpointerMachineConfig config;
+  config.endpoint_margin = config.offset_confirm_dur + 1;
+  MemoryArena arena;
+  EndpointerMachineState machine;
+  ASSERT_NE(EndpointerMachineStateAlloc(&machine, &config, &arena), nullptr);
+  for (int frame = 0; frame < 300; ++frame) EndpointerMachineUpdate(frame / 100 != 1, &machine);
+  EXPECT_EQ(machine.remaining_speech_frames_to_output, 0);
+  EXPECT_EQ(machine.event, kEndpointerEventSpeech);
+  EXPECT_EQ(machine.last_frame_index_output, 299);
+}
+
+TEST(EndpointerMachine, NeedsAHistoryThatIsNeitherEmptyNorHuge) {
+  const auto usable = [](int32_t window) {
+    const EndpointerMachineConfig config{20, INT32_MIN, window, 0, 9, 8, INT32_MIN, 12};
+    return EndpointerMachineConfigIsUsable(&config);
+  };
+  EXPECT_FALSE(usable(INT32_MIN));
+  EXPECT_FALSE(usable(1));
+  EXPECT_TRUE(usable(2));
+  EXPECT_FALSE(usable(INT32_MAX));
+}
+
+TEST(Vectors, endpointer) {
+  test::ReplayVectors("endpointer", {"model", "audio", "rate", "transcript", "refused"},
+                      test::RunEndpointerCase);
+}
+
+}  // namespace
+}  // namespace dorix
