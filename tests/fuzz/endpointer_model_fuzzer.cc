@@ -9,6 +9,7 @@
 #include "speech/dorix/endpointer/endpointer_handles.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/record_builder.h"
+#include "support/small_networks.h"
 
 namespace test {
 namespace {
@@ -38,6 +39,15 @@ std::vector<std::pair<int, int64_t>> Run(Endpointer& endpointer, size_t block) {
     results.emplace_back(result.event, result.event_timestamp_ms);
   });
   return results;
+}
+
+// With a network that takes any window of up to 256 values.
+Bytes ModelAround(const Bytes& frontend_config) {
+  const auto config = RecordBuilder().F32(1, 0.5F).Array(4, frontend_config, 1).Record(5, {});
+  return RecordBuilder::Root(dorix::kEndpointerRootHash, dorix::kEndpointerRootVersion)
+      .Record(1, config)
+      .Record(2, NnModelRecord({NnSumLayerRecord(256, 1), NnSumLayerRecord(1, 1)}))
+      .Encode();
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ void FilterbankAccumulate(const uint32_t* energy, const FilterbankData* data, ui
   int32_t bin = data->start_index;
   uint64_t rising = 0;
   for (int32_t band = 0; band <= data->num_channels; ++band) {
-    uint64_t falling = rising;
+    uint64_t finished = rising;
     rising = 0;
     for (const int32_t end = bin + data->channel_widths[band]; bin < end; ++bin) {
-      falling += int64_t{energy[bin]} * data->weights[bin];
-      rising += int64_t{energy[bin]} * data->unweights[bin];
+      finished += uint64_t{energy[bin]} * data->weights[bin];
+      rising += uint64_t{energy[bin]} * data->unweights[bin];
     }
-    work[band - 1] = falling;
+    work[band - 1] = finished;
   }
 }
 

@@ -15,9 +15,11 @@ namespace dorix {
 struct FilterbankData {
   int32_t num_channels = 0;
   int32_t* channel_widths = nullptr;  // The bins of each band, which may be none.
-  int16_t* weights = nullptr;         // Q12, by bin: the falling slope.
-  int16_t* unweights = nullptr;       // The rising slope.
-  int32_t start_index = 0;            // The bands follow one another from this bin on.
+  // The falling and the rising slope by bin, in Q12. As wide as an energy, which multiplies
+  // fastest.
+  uint32_t* weights = nullptr;
+  uint32_t* unweights = nullptr;
+  int32_t start_index = 0;  // The bands follow one another from this bin on.
   int32_t end_index = 0;
   int32_t output_scale = 0;
   int32_t input_correction_bits = 0;  // Makes up for the FFT's size.

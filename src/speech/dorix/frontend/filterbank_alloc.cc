@@ -33,8 +33,8 @@ bool LayOutBands(const FilterbankConfig& config, int32_t top_bin, float hz_per_b
     for (; Mel(hz_per_bin * bin) <= upper_edge; ++bin) {
       if (bin >= top_bin) return false;
       const float falling = (upper_edge - Mel(hz_per_bin * bin)) / (upper_edge - lower_edge);
-      out->weights[bin] = SaturateToInt16(falling * 4096);
-      out->unweights[bin] = SaturateToInt16((1 - falling) * 4096);
+      out->weights[bin] = SaturateTo<uint16_t>(falling * 4096);
+      out->unweights[bin] = SaturateTo<uint16_t>((1 - falling) * 4096);
       out->channel_widths[band] += 1;
     }
     lower_edge = upper_edge;

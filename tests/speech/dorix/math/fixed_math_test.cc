@@ -4,6 +4,7 @@
 
 #include "speech/dorix/math/hann_window.h"
 #include "speech/dorix/math/normalize_block.h"
+#include "speech/dorix/math/wide_dynamic_function.h"
 
 namespace dorix {
 namespace {
@@ -39,6 +40,18 @@ TEST(FixedMath, NormalizingShiftsOnlyWhatDoesNotFit) {
   int64_t wide[] = {int64_t{1} << 60, -1};
   EXPECT_EQ(NormalizeBlockInt64(wide, 2, 54), 8);
   EXPECT_THAT(wide, ElementsAre(int64_t{1} << 52, -1));
+}
+
+TEST(FixedMath, AWideTableFollowsItsFunctionOverAllOctaves) {
+  const auto curve = [](uint32_t x, const void*) -> int32_t { return 1000 * std::log1p(x); };
+  int16_t table[kWideDynamicFunctionSize];
+  int32_t size = kWideDynamicFunctionSize - 1;
+  EXPECT_EQ(WideDynamicFunctionAlloc(curve, nullptr, table, &size, nullptr), nullptr);
+  size += 1;
+  ASSERT_EQ(WideDynamicFunctionAlloc(curve, nullptr, table, &size, nullptr), table);
+  for (uint64_t x = 0; x <= UINT32_MAX; x += 1 + x / 50) {
+    ASSERT_NEAR(WideDynamicFunctionEval(x, table), curve(x, nullptr), 8) << x;
+  }
 }
 
 TEST(FixedMath, HannWindowsInBothFormats) {
