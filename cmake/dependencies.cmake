@@ -48,6 +48,7 @@ add_library(gemmlowp STATIC EXCLUDE_FROM_ALL
             "${gemmlowp_SOURCE_DIR}/eight_bit_int_gemm/eight_bit_int_gemm.cc")
 target_include_directories(gemmlowp SYSTEM PUBLIC "${gemmlowp_SOURCE_DIR}")
 target_link_libraries(gemmlowp PRIVATE Threads::Threads)
+target_compile_options(gemmlowp PRIVATE -Wno-ignored-attributes)
 
 # KISS FFT fixes its scalar type when it is compiled, so it is built twice, and each build's
 # functions get a prefix: float_kiss_fftr, fixed_kiss_fftr. A source file sees one build, by being

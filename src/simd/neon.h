@@ -22,4 +22,8 @@ inline Int16x8 SaturatingNarrow(Int32x4 low, Int32x4 high) {
   return vqmovn_high_s32(vqmovn_s32(low), high);
 }
 
+inline Floatx4 AddPairs(Floatx4 a, Floatx4 b) { return vpaddq_f32(a, b); }
+
+inline Floatx4 Round(Floatx4 vector) { return vrndaq_f32(vector); }
+
 }  // namespace simd

@@ -63,6 +63,39 @@ inline Int32x4 AddPairs(Int32x4 a, Int32x4 b);
 // The lanes of `low` and then of `high`, each clamped to 16 bits.
 inline Int16x8 SaturatingNarrow(Int32x4 low, Int32x4 high);
 
+// The sums of neighbouring lanes, first of a and then of b.
+inline Floatx4 AddPairs(Floatx4 a, Floatx4 b);
+
+// The nearest whole numbers, with halves away from zero, as std::round gives them.
+inline Floatx4 Round(Floatx4 vector);
+
+// a[0], b[0], a[1], b[1], ... from the low or the high halves.
+inline Int16x8 InterleaveLow(Int16x8 a, Int16x8 b) {
+  return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+
+inline Int16x8 InterleaveHigh(Int16x8 a, Int16x8 b) {
+  return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
+// even, odd, even, odd, ...
+inline Int16x8 SplatPair(int16_t even, int16_t odd) {
+  const uint32_t pair = static_cast<uint16_t>(even) | static_cast<uint32_t>(odd) << 16;
+  return BitCast<Int16x8>(Uint32x4{pair, pair, pair, pair});
+}
+
+// Stores the low byte of each lane.
+inline void StoreLowBytes(void* destination, Int32x4 vector) {
+  const auto bytes = BitCast<Uint8x16>(vector);
+  Store(destination, BitCast<Uint32x4>(__builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 0, 4, 8,
+                                                               12, 0, 4, 8, 12, 0, 4, 8, 12))[0]);
+}
+
+// (v[0] + v[1]) + (v[2] + v[3]) for each of four vectors.
+inline Floatx4 SumLanes(Floatx4 a, Floatx4 b, Floatx4 c, Floatx4 d) {
+  return AddPairs(AddPairs(a, b), AddPairs(c, d));
+}
+
 // The sum of the lanes of each of four vectors, wrapping.
 inline Int32x4 SumLanes(Int32x4 a, Int32x4 b, Int32x4 c, Int32x4 d) {
   return AddPairs(AddPairs(a, b), AddPairs(c, d));

@@ -36,4 +36,12 @@ inline Int16x8 SaturatingNarrow(Int32x4 low, Int32x4 high) {
   return BitCast<Int16x8>(_mm_packs_epi32(internal::Raw(low), internal::Raw(high)));
 }
 
+inline Floatx4 AddPairs(Floatx4 a, Floatx4 b) { return _mm_hadd_ps(a, b); }
+
+inline Floatx4 Round(Floatx4 vector) {
+  // Just under a half, or the float before 0.5 would be carried up to 1.
+  const __m128 nudge = _mm_or_ps(_mm_and_ps(vector, _mm_set1_ps(-0.0f)), _mm_set1_ps(0.49999997f));
+  return _mm_round_ps(vector + nudge, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
 }  // namespace simd

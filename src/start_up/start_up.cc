@@ -11,6 +11,8 @@
 #include "base/time/zone_info_source.h"
 #include "base/vlog_is_on.h"
 #include "speech/common/error_domains.h"
+#include "speech/qev/engines/net/impl/builtin_layer_factories.h"
+#include "speech/qev/utils/quantized_multiply.h"
 
 // The linker puts this in the place of Abseil's weak definition, before any code runs.
 namespace absl::time_internal::cctz_extension {
@@ -20,6 +22,8 @@ ZoneInfoSourceFactory zone_info_source_factory = ::ZoneInfoSourceFactory;
 namespace {
 
 void StartUp() {
+  qev::RegisterBuiltinLayerFactories();
+  qev::ConfigureGemmThreads();
   RegisterKerloErrorCodes();
   RegisterSpeechErrorCodes();
   InstallRawLogHooks();
