@@ -57,6 +57,7 @@ void Run(const HotwordModel& model, HotwordStateHandle* state, size_t first, siz
 
 std::vector<Bytes> FuzzSeeds() {
   std::vector<Bytes> seeds = ReadFiles(VectorFolder("hotword"), ".model");
+  seeds.push_back(ExampleFile("hotword.model"));
   for (Bytes& seed : seeds) seed = WithoutModelId(seed);
   return seeds;
 }

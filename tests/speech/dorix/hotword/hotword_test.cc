@@ -148,7 +148,6 @@ TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {
       EXPECT_FALSE(passes_for_the_original(changed)) << i;
     }
   };
-  damage();  // The log's first lines take memory that it keeps.
   EXPECT_EQ(test::MeasureHeapUse(damage).leaked_blocks, 0);
 }
 
