@@ -19,13 +19,15 @@ bool DetectorIsFastEnough(const DeepHotwordData* detector, const InputWindow* wi
 
 // For a detector that is fast enough, so that the product cannot overflow.
 int64_t MainStepOperations(const HotwordData& data) {
-  const int64_t per_window =
-      InputWindowGatherSize(*data.main_window, data.frontend_data.filterbank_data.num_channels) +
-      data.main_model->operations + DeepHotwordDetectOperations(data.main_deep_data);
+  const FrontendData& frontend = data.frontend_data;
+  const int64_t network = NnModelStepOperations(data.main_model, data.main_window,
+                                                frontend.filterbank_data.num_channels);
+  const int64_t search =
+      DeepHotwordDetectOperations(data.main_deep_data) * std::max(data.main_window->count, 0);
   // Every phrase that fires has its power measured over the whole history.
-  const int64_t per_phrase = kSignalPowerHistoryMs / data.frontend_data.frame_step_ms;
-  return per_window * std::max(data.main_window->count, 0) +
-         per_phrase * data.main_deep_data->num_hotwords;
+  const int64_t powers =
+      int64_t{data.main_deep_data->num_hotwords} * (kSignalPowerHistoryMs / frontend.frame_step_ms);
+  return network + search + powers;
 }
 
 bool FirstStageIsFastEnough(const HotwordData& data) {

@@ -5,19 +5,21 @@
 namespace dorix {
 namespace {
 
-bool AllocMainDetector(const HotwordData& data, HotwordState* state, MemoryArena* arena) {
-  state->main_deep_state = DeepHotwordStateAlloc(data.main_deep_data, arena);
-  if (state->main_deep_state == nullptr) return false;
-  state->main_nn_state = NnStateAlloc(data.main_window, data.main_model, arena);
-  return state->main_nn_state != nullptr;
+bool AllocDetector(const DeepHotwordData* deep_data, const InputWindow* window,
+                   const NnModel* model, DeepHotwordState** deep_state, NnState** nn_state,
+                   MemoryArena* arena) {
+  *deep_state = DeepHotwordStateAlloc(deep_data, arena);
+  if (*deep_state == nullptr) return false;
+  *nn_state = NnStateAlloc(window, model, arena);
+  return *nn_state != nullptr;
 }
 
-bool AllocFirstStage(const HotwordData& data, HotwordState* state, MemoryArena* arena) {
-  state->first_stage_deep_state = DeepHotwordStateAlloc(data.first_stage_deep_data, arena);
-  if (state->first_stage_deep_state == nullptr) return false;
-  state->first_stage_nn_state =
-      NnStateAlloc(data.first_stage_window, data.first_stage_model, arena);
-  return state->first_stage_nn_state != nullptr;
+bool AllocDetectors(const HotwordData& data, HotwordState* state, MemoryArena* arena) {
+  return AllocDetector(data.main_deep_data, data.main_window, data.main_model,
+                       &state->main_deep_state, &state->main_nn_state, arena) &&
+         (data.first_stage_model == nullptr ||
+          AllocDetector(data.first_stage_deep_data, data.first_stage_window, data.first_stage_model,
+                        &state->first_stage_deep_state, &state->first_stage_nn_state, arena));
 }
 
 bool AllocVerifier(const HotwordData& data, HotwordState* state, MemoryArena* arena) {
@@ -55,8 +57,7 @@ HotwordState* HotwordStateAlloc(const HotwordData* data, int32_t num_speakers, M
   const auto history_frames = static_cast<int32_t>(data->model_config.stacker_history_frames);
   const bool built = FrontendStateAlloc(history_frames, &data->frontend_data,
                                         &state->frontend_state, arena) != nullptr &&
-                     AllocMainDetector(*data, state, arena) &&
-                     (data->first_stage_model == nullptr || AllocFirstStage(*data, state, arena)) &&
+                     AllocDetectors(*data, state, arena) &&
                      (state->num_speakers == 0 || AllocVerifier(*data, state, arena)) &&
                      AllocInputBuffer(*data, state, arena);
   return built ? state : nullptr;

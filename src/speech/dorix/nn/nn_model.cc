@@ -64,9 +64,16 @@ NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnMode
 void NnModelRelease(NnModel* /*model*/) {}
 
 bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels) {
-  const int64_t gathered = InputWindowGatherSize(*window, num_channels);
-  return gathered <= NnModelInputBufferSize(model) &&
-         std::max(window->count, 0) * (model->operations + gathered) <= kMaxOperationsPerFrame;
+  return InputWindowGatherSize(*window, num_channels) <= NnModelInputBufferSize(model) &&
+         NnModelStepOperations(model, window, num_channels) <= kMaxOperationsPerFrame;
+}
+
+int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
+                              int32_t num_channels) {
+  // Even a network that computes nothing takes time to call.
+  constexpr int64_t kCallOperations = 256;
+  return std::max(window->count, 0) *
+         (InputWindowGatherSize(*window, num_channels) + model->operations + kCallOperations);
 }
 
 uint32_t NnModelInputBufferSize(const NnModel* model) {

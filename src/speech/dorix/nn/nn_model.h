@@ -37,6 +37,10 @@ void NnModelRelease(NnModel* model);
 // Whether a gathered window fits the model's input, and all windows of a step can be run in time.
 bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels);
 
+// The cost of gathering and running all windows of a step, for a window that fits the input.
+int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
+                              int32_t num_channels);
+
 // Both sizes are far below 2^31. The input buffer itself must be cleared, and padded to a multiple
 // of kNnInputGroupSize.
 uint32_t NnModelInputBufferSize(const NnModel* model);

@@ -107,9 +107,9 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
       {"a slow catch-up",
        [](auto& m) { m.config.Record(3, Detector(Phrase(), 65536)).U32(6, 20000); }},
       {"a rewind without a window", [](auto& m) { m.AddVerifier(Verifier().I32(4, 5)); }},
-      {"an endless rewind",
+      {"millions of runs of a tiny verifier",
        [](auto& m) {
-         m.AddVerifier(Verifier().I32(4, INT32_MAX));
+         m.AddVerifier(Verifier().I32(4, 5'000'000));
          m.config.Record(11, test::Window(1));
        }},
   };

@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "support/record_builder.h"
+#include "support/small_networks.h"
 
 namespace test {
 
-inline RecordBuilder DenseLayer(uint32_t num_inputs, int8_t weight) {
-  RecordBuilder layer;
-  layer.U32(254, num_inputs).U8(7, 1).Array(1, std::vector<int8_t>(num_inputs, weight), 16, 8);
-  layer.U32(253, 1).U8(8, 4).Array<int32_t>(2, {0}, 16, 8);
-  return layer.U32(3, 1).U32(4, num_inputs).U32(5, 1).U32(6, num_inputs);
-}
-
 // It gives an output every `hop` frames.
 inline RecordBuilder LoudnessNetwork(uint16_t hop) {
-  RecordBuilder network = RecordBuilder::Versioned(128);
-  network.U32(1, 2).Records(2, {DenseLayer(4, 1), DenseLayer(1, 127).U16(16, hop).U32(17, 1)});
-  return network.U8(3, 0).U8(4, 0).U32(5, 0).U32(9, 4);
+  return NnModelRecord(
+      {NnSumLayerRecord(4, 1), NnLayerRecord(1, {127}, {0}).U16(16, hop).U32(17, 1)});
 }
 
 inline RecordBuilder Phrase(int16_t num_targets = 1) {
