@@ -9,6 +9,7 @@
 
 #include "base/arithmetic.h"
 #include "speech/dorix/math/fft.h"
+#include "speech/dorix/math/fixed_math.h"
 
 namespace dorix {
 
@@ -99,11 +100,11 @@ constexpr T Norm(Complex<T> a) {
 }
 
 template <typename T>
-constexpr std::make_unsigned_t<T> Magnitude(T value) {
-  return value < 0 ? WrappingSub(T{0}, value) : value;
+constexpr std::make_unsigned_t<T> LargerMagnitude(Complex<T> a) {
+  return std::max(Magnitude(a.real), Magnitude(a.imag));
 }
 
-// Has the bit length of the larger part's magnitude, and can be joined with others by `|`.
+// Has the bit length of the larger magnitude, and can be joined with others by `|`.
 template <typename T>
 constexpr std::make_unsigned_t<T> MagnitudeBits(Complex<T> a) {
   return Magnitude(a.real) | Magnitude(a.imag);

@@ -9,7 +9,6 @@
 
 #include "speech/dorix/echo_canceller/complex_arithmetic.h"
 #include "speech/dorix/math/fixed_math.h"
-#include "speech/dorix/math/normalize_block.h"
 
 namespace dorix {
 
@@ -58,7 +57,7 @@ inline Complex<int32_t> Weighted(Complex<int32_t> value, int64_t weight_q9) {
 
 // Moves the mantissa up against its sign bit.
 inline CorrelationFixed Normalized(CorrelationFixed value) {
-  const int headroom = std::max(31 - BitLength(MagnitudeBits(value.mantissa)), 0);
+  const int headroom = __builtin_clz(2 * MagnitudeBits(value.mantissa) + 1);
   return {value.mantissa << headroom, value.exponent - headroom};
 }
 
@@ -68,22 +67,24 @@ inline CorrelationFixed AsTerm(CorrelationFixed value) {
                             : CorrelationFixed{value.mantissa >> -value.exponent, 0};
 }
 
+// Each of the four partial products is cut to 30 bits, so that their sums fit.
 inline CorrelationFixed Product(Complex<int32_t> a, Complex<int32_t> b) {
-  int64_t parts[] = {int64_t{a.real} * b.real, int64_t{a.imag} * b.imag, int64_t{a.real} * b.imag,
-                     int64_t{a.imag} * b.real};
-  const int32_t exponent = NormalizeBlockInt64(parts, 4, 31);
-  return {ComplexCast<int32_t>(Complex<int64_t>{parts[0] - parts[1], parts[2] + parts[3]}),
-          exponent};
+  const int exponent = BitLength(uint64_t{LargerMagnitude(a)} * LargerMagnitude(b) >> 30);
+  if (exponent == 0) return {a * b, 0};
+  const auto part = [&](int64_t x, int64_t y) { return static_cast<int32_t>(x * y >> exponent); };
+  return {
+      {part(a.real, b.real) - part(a.imag, b.imag), part(a.real, b.imag) + part(a.imag, b.real)},
+      exponent};
 }
 
 inline CorrelationFixed Sum(CorrelationFixed a, CorrelationFixed b) {
-  const int32_t exponent = std::max(a.exponent, b.exponent);
-  const Complex<int32_t> x = a.mantissa >> (exponent - a.exponent);
-  const Complex<int32_t> y = b.mantissa >> (exponent - b.exponent);
-  int32_t parts[] = {x.real, x.imag, y.real, y.imag};
-  const int32_t carry = NormalizeBlockInt32(parts, 4, 31);
-  return {Complex<int32_t>{parts[0], parts[1]} + Complex<int32_t>{parts[2], parts[3]},
-          exponent + carry};
+  if (a.exponent > b.exponent) {
+    b = {b.mantissa >> (a.exponent - b.exponent), a.exponent};
+  } else if (a.exponent < b.exponent) {
+    a = {a.mantissa >> (b.exponent - a.exponent), b.exponent};
+  }
+  const int carry = ((MagnitudeBits(a.mantissa) | MagnitudeBits(b.mantissa)) >> 30) & 1;
+  return {(a.mantissa >> carry) + (b.mantissa >> carry), a.exponent + carry};
 }
 
 }  // namespace correlation_internal

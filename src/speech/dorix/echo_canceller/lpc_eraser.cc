@@ -34,7 +34,7 @@ bool IsAboveThreshold(Complex<float> reference, int16_t threshold) {
 }
 
 bool IsAboveThreshold(Complex<int32_t> reference, int16_t threshold) {
-  const int64_t larger = std::max(Magnitude(reference.real), Magnitude(reference.imag));
+  const int64_t larger = LargerMagnitude(reference);
   return larger * larger > threshold;
 }
 

@@ -3,7 +3,6 @@
 
 #include "speech/dorix/echo_canceller/predictor.h"
 
-#include <cstring>
 #include <numeric>
 
 #include "base/arithmetic.h"
@@ -57,22 +56,24 @@ struct Block {
   int exponent;
 };
 
+// The same values with mantissas of `target_bits`, in words that have room for their products.
 template <typename T, size_t kSize>
-Block<T, kSize> Reduced(Block<T, kSize> block, uint32_t target_bits) {
+Block<int64_t, kSize> Reduced(const Block<T, kSize>& block, uint32_t target_bits) {
   T parts[2 * kSize];
-  std::memcpy(parts, block.values.data(), sizeof(parts));
-  block.exponent += NormalizeBlock(parts, 2 * kSize, target_bits);
-  std::memcpy(block.values.data(), parts, sizeof(parts));
-  return block;
+  for (size_t i = 0; i < kSize; ++i) {
+    parts[2 * i] = block.values[i].real;
+    parts[2 * i + 1] = block.values[i].imag;
+  }
+  Block<int64_t, kSize> reduced;
+  reduced.exponent = block.exponent + NormalizeBlock(parts, 2 * kSize, target_bits);
+  for (size_t i = 0; i < kSize; ++i) reduced.values[i] = {parts[2 * i], parts[2 * i + 1]};
+  return reduced;
 }
 
-// Correlations reduced to `target_bits`, in words that have room for their products.
+// The exponent of a correlation wraps in 8 bits.
 Block<int64_t> Operand(const Block<int32_t>& correlations, uint32_t target_bits) {
-  const Block<int32_t> reduced = Reduced(correlations, target_bits);
-  Block<int64_t> operand{{}, static_cast<int8_t>(reduced.exponent)};
-  std::transform(reduced.values.begin(), reduced.values.end(), operand.values.begin(),
-                 ComplexCast<int64_t, int32_t>);
-  return operand;
+  const Block<int64_t> reduced = Reduced(correlations, target_bits);
+  return {reduced.values, static_cast<int8_t>(reduced.exponent)};
 }
 
 // Gives one of the correlations the same exponent at all lags, never a negative one. Returns the
@@ -86,8 +87,8 @@ Block<int32_t> CrossCorrelationAlignExponents(CorrelationLag<int32_t>* lags, int
   for (int32_t j = 0; j < num_lags; ++j) {
     CorrelationFixed& value = lags[j].*which;
     value = {value.mantissa >> (block.exponent - value.exponent), block.exponent};
-    if (j < kMaxPredictorOrder) block.values[j] = value.mantissa;
   }
+  for (int j = 0; j < kMaxPredictorOrder; ++j) block.values[j] = (lags[j].*which).mantissa;
   return block;
 }
 
@@ -145,15 +146,19 @@ Predictor<int32_t> PredictorSolveFixed(CorrelationLag<int32_t>* lags, int32_t nu
   const Block<int64_t> x = Operand(cross, 25);
   const auto adjugate =
       Reduced(Block<int64_t, kAdjugateEntries>{PredictorAdjugate(a.values), 2 * a.exponent}, 35);
-  Block<int64_t> weights = Reduced(
+  const Block<int64_t> weights = Reduced(
       Block<int64_t>{ApplyAdjugate(adjugate.values, x.values), adjugate.exponent + x.exponent}, 54);
 
   const Determinant determinant = PredictorDeterminantFixed(autos);
   const int reciprocal_bits = BitLength(Magnitude(determinant.mantissa)) + 9;
   const int64_t reciprocal = (int64_t{1} << reciprocal_bits) / determinant.mantissa;
-  for (Complex<int64_t>& weight : weights.values) weight = weight * reciprocal;
-  return {weights.values,
-          static_cast<int16_t>(weights.exponent - determinant.exponent - reciprocal_bits)};
+  Predictor<int32_t> predictor;
+  for (int tap = 0; tap < kMaxPredictorOrder; ++tap) {
+    predictor.coefficients[tap] = weights.values[tap] * reciprocal;
+    predictor.bit_lengths[tap] = BitLength(MagnitudeBits(predictor.coefficients[tap]));
+  }
+  predictor.shift = static_cast<int16_t>(weights.exponent - determinant.exponent - reciprocal_bits);
+  return predictor;
 }
 
 }  // namespace dorix

@@ -31,7 +31,8 @@ struct Predictor<float> {
 template <>
 struct Predictor<int32_t> {
   Taps<int64_t> coefficients;
-  int16_t shift;  // Their common exponent.
+  std::array<uint8_t, kMaxPredictorOrder> bit_lengths;  // Of the larger part of each.
+  int16_t shift;                                        // Their common exponent.
 };
 
 // For an order of 1 to 3. `lags` holds at least that many.
@@ -49,10 +50,10 @@ inline Complex<float> PredictTap(const Predictor<float>& predictor, int tap,
 inline Complex<int32_t> PredictTap(const Predictor<int32_t>& predictor, int tap,
                                    Complex<int32_t> reference) {
   // The weight keeps as many bits as leave the product 30.
-  const Complex<int64_t> weight = predictor.coefficients[tap];
-  const int dropped =
-      std::max(BitLength(MagnitudeBits(reference)) + BitLength(MagnitudeBits(weight)) - 29, 0);
-  const Complex<int64_t> product = Conjugate(weight >> dropped) * ComplexCast<int64_t>(reference);
+  const int reference_bits = BitLength(MagnitudeBits(reference) | 1);
+  const int dropped = std::max(reference_bits + predictor.bit_lengths[tap] - 29, 0);
+  const Complex<int64_t> product =
+      Conjugate(predictor.coefficients[tap] >> dropped) * ComplexCast<int64_t>(reference);
   const int exponent = dropped + predictor.shift;
   return ComplexCast<int32_t>(exponent < 0 ? product >> -exponent
                                            : product << std::min(exponent, 32));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/arithmetic.h"
 
@@ -12,6 +13,14 @@ namespace dorix {
 
 // The position of the highest set bit, counted from 1; 0 for 0.
 constexpr int BitLength(uint64_t x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
+
+// Of a signed integer, the lowest included.
+template <typename T>
+constexpr std::make_unsigned_t<T> Magnitude(T value) {
+  // Without a branch, which the signs of audio would defeat.
+  const T sign = value >> (8 * sizeof(T) - 1);
+  return WrappingSub<T>(value ^ sign, sign);
+}
 
 // Halves round up. Of a value beyond +-8, the low 16 bits remain.
 inline int16_t RoundToQ12(float value) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
-#include "base/arithmetic.h"
 #include "speech/dorix/math/fixed_math.h"
 
 namespace dorix {
@@ -15,10 +15,13 @@ namespace dorix {
 // returns the shift. The lowest value of T, whose magnitude T cannot hold, has no say in it.
 template <typename T>
 int32_t NormalizeBlock(T* values, size_t n, uint32_t target_bits) {
-  T peak = 0;
-  for (size_t i = 0; i < n; ++i) peak = std::max({peak, values[i], WrappingSub(T{0}, values[i])});
-  const auto shift = static_cast<int8_t>(BitLength(peak) + 1 - target_bits);
-  if (shift < 1) return 0;
+  // Blocks are a few values, which stay in registers when the loops are unrolled.
+  T bits = 0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < n; ++i) bits |= Magnitude(values[i]);
+  bits &= std::numeric_limits<T>::max();
+  const int shift = std::max<int>(static_cast<int8_t>(BitLength(bits) + 1 - target_bits), 0);
+#pragma GCC unroll 8
   for (size_t i = 0; i < n; ++i) values[i] >>= shift;
   return shift;
 }
