@@ -14,6 +14,12 @@ struct alignas(kDefaultAlignment) MemoryArena::Block {
   Block* next;
 };
 
+struct MemoryArena::Attachment {
+  void (*release)(void* owner);
+  void* owner;
+  Attachment* next;
+};
+
 namespace {
 
 static_assert(alignof(std::max_align_t) % kDefaultAlignment == 0);
@@ -63,7 +69,24 @@ void* MemoryArenaAlloc(MemoryArena* arena, size_t alignment, size_t size, bool z
                                           : AllocHeap(arena, alignment, size, zero);
 }
 
+bool MemoryArenaAttach(MemoryArena* arena, size_t bytes, void (*release)(void* owner),
+                       void* owner) {
+  auto* const attachment = MemoryArenaNew<MemoryArena::Attachment>(nullptr, arena);
+  if (attachment == nullptr) return false;
+  if (arena->mode == kMemoryArenaHeap) {
+    if (bytes > kHeapLimit - arena->used) return false;
+    arena->used += bytes;
+  }
+  *attachment = {release, owner, arena->attachments};
+  arena->attachments = attachment;
+  return true;
+}
+
 void MemoryArenaRelease(MemoryArena* arena) {
+  while (const MemoryArena::Attachment* const attachment = arena->attachments) {
+    arena->attachments = attachment->next;
+    attachment->release(attachment->owner);
+  }
   while (MemoryArena::Block* const block = arena->blocks) {
     arena->blocks = block->next;
     std::free(block);

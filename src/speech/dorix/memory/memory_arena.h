@@ -27,6 +27,7 @@ struct MemoryArena {
   ~MemoryArena();
 
   struct Block;
+  struct Attachment;
 
   MemoryArenaMode mode = kMemoryArenaHeap;
   uint8_t* buffer = nullptr;
@@ -34,6 +35,7 @@ struct MemoryArena {
   size_t used = 0;          // Fixed: the offset of the next free byte. Heap: the bytes handed out.
   Block* blocks = nullptr;  // Heap: a list of every block, newest first.
   size_t num_blocks = 0;
+  Attachment* attachments = nullptr;  // Newest first.
 };
 
 inline MemoryArena MemoryArenaFromBuffer(void* buffer, size_t size) { return {buffer, size}; }
@@ -42,7 +44,11 @@ inline MemoryArena MemoryArenaNewHeap() { return {}; }
 // Returns `size` bytes, cleared if `zero`, or null when the arena cannot give them.
 void* MemoryArenaAlloc(MemoryArena* arena, size_t alignment, size_t size, bool zero);
 
-// Gives back everything that the arena handed out.
+// Makes the arena answer for what `owner` holds outside it: `bytes` count towards a heap arena's
+// limit, and releasing the arena first calls `release(owner)`. Call this before taking the memory.
+bool MemoryArenaAttach(MemoryArena* arena, size_t bytes, void (*release)(void* owner), void* owner);
+
+// Gives back everything that the arena handed out or answers for.
 void MemoryArenaRelease(MemoryArena* arena);
 
 // Stores a cleared array in `out`, or null for a count of 0. It has room for `preceding` elements

@@ -4,6 +4,7 @@
 
 #include "base/arithmetic.h"
 #include "speech/dorix/math/activations.h"
+#include "speech/dorix/nn/embedded_network.h"
 #include "speech/dorix/nn/nn_kernels.h"
 #include "speech/dorix/nn/nn_layer_forward.h"
 
@@ -83,7 +84,11 @@ void ApplyOutputActivation(const NnModel& model, NnState& state) {
 }  // namespace
 
 const int16_t* NnForward(const int16_t* input, const NnModel* model, NnState* state) {
-  if (!RunLayers(input, *model, *state)) return nullptr;
+  if (model->type == kNnModelEmbedded) {
+    NnQevForward(input, *model, *state);
+  } else if (!RunLayers(input, *model, *state)) {
+    return nullptr;
+  }
   ApplyOutputActivation(*model, *state);
   return state->outputs;
 }

@@ -4,6 +4,7 @@
 
 #include "base/arithmetic.h"
 #include "base/cost_limits.h"
+#include "speech/dorix/nn/embedded_network.h"
 
 namespace dorix {
 namespace {
@@ -30,8 +31,7 @@ int64_t StateBytes(const NnModel& model) {
 
 bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnModel* model,
                         MemoryArena* arena) {
-  if (config.num_layers < 2 || !MemoryArenaAllocArray(model->num_layers, &model->layers, arena))
-    return false;
+  if (config.num_layers < 2 || !NnModelLayersAlloc(model, arena)) return false;
   for (uint32_t i = 0; i < model->num_layers; ++i) {
     NnLayer& layer = model->layers[i];
     const auto operations =
@@ -57,11 +57,14 @@ NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnMode
   model->output_scale = config->output_scale;
   model->output_activation = config->output_activation;
   const bool built =
-      config->type == kNnModelNative && NnNativeModelAlloc(stacker_step, *config, model, arena);
+      (config->type == kNnModelNative && NnNativeModelAlloc(stacker_step, *config, model, arena)) ||
+      (config->type == kNnModelEmbedded && NnQevModelAlloc(*config, model, arena));
   return built ? model : nullptr;
 }
 
-void NnModelRelease(NnModel* /*model*/) {}
+bool NnModelLayersAlloc(NnModel* model, MemoryArena* arena) {
+  return MemoryArenaAllocArray(model->num_layers, &model->layers, arena);
+}
 
 bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels) {
   return InputWindowGatherSize(*window, num_channels) <= NnModelInputBufferSize(model) &&

@@ -31,6 +31,9 @@ struct NnModel {
 NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnModel* dest,
                       MemoryArena* arena);
 
+// For the builders of both kinds: takes `num_layers` cleared layers.
+bool NnModelLayersAlloc(NnModel* model, MemoryArena* arena);
+
 // Frees an embedded network before its arena would, once no state uses it. Null is ignored.
 void NnModelRelease(NnModel* model);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/arithmetic.h"
+#include "speech/dorix/nn/embedded_network.h"
 
 namespace dorix {
 namespace {
@@ -68,6 +69,7 @@ NnState* NnStateAlloc(const InputWindow* window, const NnModel* model, MemoryAre
     state->buffers_size += BufferSize(model->layers[i]);
   if (!NnStateBuffersAlloc(state, arena) || !ConnectLayers(*window, model->layers, state))
     return nullptr;
+  if (model->type == kNnModelEmbedded && !NnQevStateAlloc(*model, state, arena)) return nullptr;
   NnStateReset(state);
   return state;
 }
@@ -80,8 +82,5 @@ void NnStateReset(NnState* state) {
   std::copy_n(state->initial_hop_counters, state->num_layers, state->hop_counters);
   NnStateResetInference(state);
 }
-
-void NnStateResetInference(NnState* /*state*/) {}
-void NnStateRelease(NnState* /*state*/) {}
 
 }  // namespace dorix

@@ -15,8 +15,15 @@ std::unique_ptr<Inference> CreateInference(const NeuralNetworkConfig* model, int
   // For programs that link the engine without the shared library's start-up.
   RegisterBuiltinLayerFactories();
   auto network = std::make_unique<NeuralNetworkInference>(max_batch_size, num_threads, num_frames);
-  if (!network->Init(*model)) return nullptr;
+  if (!network->Init(*model) || !network->Allocate()) return nullptr;
   return network;
+}
+
+std::optional<NetworkCost> MeasureNetwork(const NeuralNetworkConfig& model) {
+  RegisterBuiltinLayerFactories();
+  NeuralNetworkInference network(/*max_batch_size=*/1, /*num_threads=*/1, /*num_frames=*/1);
+  if (!network.Init(model)) return std::nullopt;
+  return network.Cost();
 }
 
 }  // namespace qev

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qev {
 
@@ -58,5 +59,15 @@ class Inference {
 // `model`, which must outlive the network. May throw std::bad_alloc.
 std::unique_ptr<Inference> CreateInference(const NeuralNetworkConfig* model, int32_t max_batch_size,
                                            int32_t num_threads, int32_t num_frames);
+
+struct NetworkCost {
+  int64_t bytes = 0;
+  int64_t operations = 0;  // In one frame of one batch.
+};
+
+// What a network of one batch, thread and frame would cost, without taking its buffers and whether
+// or not that keeps to the limits. Nothing, after logging why, when the description cannot run for
+// another reason. May throw std::bad_alloc.
+std::optional<NetworkCost> MeasureNetwork(const NeuralNetworkConfig& model);
 
 }  // namespace qev

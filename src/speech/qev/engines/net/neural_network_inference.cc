@@ -47,6 +47,10 @@ void NeuralNetworkInference::ReserveBuffers() {
 bool NeuralNetworkInference::Finalize() {
   if (!graph_.Connect(GetInputSize(), GetOutputSize())) return false;
   ReserveBuffers();
+  return true;
+}
+
+bool NeuralNetworkInference::Allocate() {
   if (!plan_.Fits(num_frames_)) return false;
   if (!ResourcePlan::AllocateEarly(&state_)) return OutOfMemory("state");
   if (!plan_.Allocate(num_frames_)) return OutOfMemory("buffers");

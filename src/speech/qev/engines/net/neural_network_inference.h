@@ -14,8 +14,14 @@ namespace qev {
 
 class NeuralNetworkInference final : public NeuralNetworkData, public Inference {
  public:
-  // At least one batch and one thread, and no negative frame count. Init must follow.
+  // At least one batch and one thread, and no negative frame count. Init must follow, and then
+  // Allocate.
   NeuralNetworkInference(int32_t max_batch_size, int32_t num_threads, int32_t num_frames);
+
+  NetworkCost Cost() const { return {plan_.Bytes(num_frames_), plan_.operations()}; }
+
+  // Takes the buffers that Init has planned. Logs why it fails.
+  bool Allocate();
 
   int32_t GetMaxBatchSize() const override { return max_batch_size_; }
   bool IsStateful() const override;

@@ -45,7 +45,7 @@ void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs)
       CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
 }
 
-bool ResourcePlan::Fits(int32_t num_frames) const {
+int64_t ResourcePlan::Bytes(int32_t num_frames) const {
   int64_t bytes = CappedSum(0, shared_bytes_);
   for (const RawBuffer* buffer : fixed_buffers_) bytes = CappedSum(bytes, buffer->planned_bytes_);
   for (const FrameBuffer& frames : frame_buffers_) {
@@ -53,7 +53,11 @@ bool ResourcePlan::Fits(int32_t num_frames) const {
     bytes =
         CappedSum(bytes, CappedProduct({frames.buffer->planned_bytes_, std::max(num_frames, 1)}));
   }
-  if (bytes > kMaxObjectBytes) {
+  return bytes;
+}
+
+bool ResourcePlan::Fits(int32_t num_frames) const {
+  if (Bytes(num_frames) > kMaxObjectBytes) {
     LOG(ERROR) << "The network needs more than " << kMaxObjectBytes << " bytes.";
     return false;
   }

@@ -59,6 +59,9 @@ class ResourcePlan {
 
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
+  int64_t Bytes(int32_t num_frames) const;
+  int64_t operations() const { return operations_; }
+
   // Whether all that was declared keeps to the cost limits. Logs why not.
   bool Fits(int32_t num_frames) const;
 

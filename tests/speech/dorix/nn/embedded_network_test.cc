@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "base/cost_limits.h"
+#include "speech/dorix/endpointer/endpointer_case.h"
+#include "speech/dorix/hotword/hotword_vectors.h"
+#include "speech/dorix/nn/small_network_case.h"
+#include "speech/dorix/nn/test_network.h"
+#include "support/allocation_probe.h"
+#include "support/log_capture.h"
+#include "support/network_descriptions.h"
+#include "support/small_networks.h"
+
+namespace dorix {
+namespace {
+
+using test::NnEmbeddedRecord;
+using test::RecordBuilder;
+using test::SmallNetwork;
+
+TEST(Vectors, embedded) {
+  const std::map<std::string, void (*)(const test::VectorCase&)> protocols = {
+      {"small_network", test::RunSmallNetworkCase},
+      {"endpointer", test::RunEndpointerCase},
+      {"hotword", test::RunHotwordCase}};
+  std::set<std::string> keys = test::HotwordCaseKeys();
+  keys.insert({"protocol", "stacker_step", "window_frames"});
+  test::ReplayVectors("embedded", keys, [&](const test::VectorCase& vector_case) {
+    protocols.at(vector_case.Text("protocol"))(vector_case);
+  });
+}
+
+// Of two inputs and one output, which is their sum.
+RecordBuilder Adder(uint16_t declared_outputs = 1) {
+  const RecordBuilder dnn = test::DnnRecord(2, {0}, test::FloatMatrix({1, 1}));
+  return NnEmbeddedRecord(test::OneLayerNetwork(2, declared_outputs, qev::DNN, dnn).Encode());
+}
+
+// A tiny description of a network that needs a buffer of that many floats.
+RecordBuilder Hungry(int32_t floats) {
+  RecordBuilder layer;
+  layer.Record(1, test::DnnRecord(1, {}, test::FloatMatrix({}))).I32(2, 0).I32(3, floats);
+  layer.U16(4, qev::kLayerVersion).U32(5, qev::TYPE_FLOAT).Record(6, test::FloatMatrix({}));
+  return NnEmbeddedRecord(test::OneLayerNetwork(1, 0, qev::DNN_WITH_AUX_INPUT, layer).Encode());
+}
+
+TEST(EmbeddedNetwork, GoesWithItsArenaOrEarlierAndSurvivesEachFailedAllocation) {
+  const test::Bytes file = Adder().Encode();
+  // The first network registers the layer factories for good.
+  ASSERT_EQ(SmallNetwork(file).Forward({3, 4}), test::Samples{7});
+  for (const bool release_early : {false, true}) {
+    test::ExpectCleanAllocationFailures([&] {
+      const SmallNetwork network(file);
+      const bool built = network.state() != nullptr;
+      if (release_early) {
+        NnStateRelease(network.state());
+        NnModelRelease(network.model());
+      }
+      return built;
+    });
+  }
+}
+
+TEST(EmbeddedNetwork, RunsWithoutAllocating) {
+  const SmallNetwork network(Adder().Encode());
+  const int16_t input[kNnInputGroupSize] = {};
+  const auto run = [&] {
+    NnForward(input, network.model(), network.state());
+    NnStateReset(network.state());
+  };
+  EXPECT_EQ(test::MeasureHeapUse(run).allocations, 0);
+}
+
+TEST(EmbeddedNetwork, OneThatCannotBeBuiltFailsOnlyItsState) {
+  const test::LogCapture log;
+  const SmallNetwork network(Adder(/*declared_outputs=*/2).Encode());
+  EXPECT_NE(network.model(), nullptr);
+  EXPECT_EQ(network.state(), nullptr);
+}
+
+TEST(EmbeddedNetwork, ItsBuffersCountTowardsTheMemoryOfItsOwner) {
+  const test::Bytes huge = Hungry(INT32_MAX).Encode();
+  const auto refuse = [&] { EXPECT_EQ(SmallNetwork(huge).model(), nullptr); };
+  EXPECT_LT(test::MeasureHeapUse(refuse).bytes, 1 << 16);
+
+  const SmallNetwork network(Hungry(200'000).Encode());
+  ASSERT_NE(network.model(), nullptr);
+  MemoryArena one_megabyte_left;
+  ASSERT_TRUE(MemoryArenaAttach(
+      &one_megabyte_left, kMaxObjectBytes - (1 << 20), [](void*) {}, nullptr));
+  const InputWindow window;
+  EXPECT_NE(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
+  EXPECT_EQ(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
+}
+
+}  // namespace
+}  // namespace dorix
