@@ -40,11 +40,6 @@ struct FftState {
   Scalar* config = nullptr;  // KISS FFT's tables and scratch space.
 };
 
-using FftFloatData = FftData;
-using FftFixedData = FftData;
-using InverseFftFloatData = FftData;
-using InverseFftFixedData = FftData;
-
 using FftFloatState = FftState<float, FftDirection::kForward>;
 using FftFixedState = FftState<int16_t, FftDirection::kForward>;
 using InverseFftFloatState = FftState<float, FftDirection::kInverse>;
