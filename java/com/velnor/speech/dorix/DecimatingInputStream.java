@@ -85,7 +85,12 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   private static native int nativeGetExtraSamplesNeededInInput(long handle);
 
   private native int nativeProcess(
-      long handle, byte[] input, int inputLength, byte[] output, int outputOffset, int outputLength);
+      long handle,
+      byte[] input,
+      int inputLength,
+      byte[] output,
+      int outputOffset,
+      int outputLength);
 
   private static native void nativeClose(long handle);
 }

@@ -1,12 +1,14 @@
 package com.velnor.speech.dorix;
 
 import static com.velnor.speech.dorix.NativeProbe.failEachStep;
+import static com.velnor.speech.dorix.NativeProbe.measure;
 import static com.velnor.speech.dorix.Support.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.UncheckedIOException;
+import java.util.Arrays;
 import java.util.Set;
 import org.junit.jupiter.api.Test;
 
@@ -14,6 +16,8 @@ import org.junit.jupiter.api.Test;
 class ResourceTest {
   private static final String NO_MEMORY = "OutOfMemoryError: Failed to allocate ";
   private static final String NO_FIELD = "NoSuchFieldError: ";
+
+  private final byte[] audio = vector("hotword/audio.pcm");
 
   private static void readAndClose(InputStream stream) {
     try (stream) {
@@ -34,5 +38,140 @@ class ResourceTest {
             NO_FIELD + "DecimatingInputStream.inputBufferWritePos with type I"),
         failEachStep(
             () -> readAndClose(new DecimatingInputStream(stream(new byte[99]), 44100, 8000, 99))));
+  }
+
+  @Test
+  void echoCanceller() {
+    byte[] config = file("examples/echo.config");
+    byte[] sample = new byte[2];
+    Runnable use =
+        () ->
+            readAndClose(
+                new EchoCancellingInputStream(stream(sample), stream(sample), config, 4000));
+    assertIncludes(
+        failEachStep(use),
+        NO_MEMORY + "echo canceller",
+        NO_MEMORY + "echo canceller data",
+        NO_MEMORY + "EchoCancellerData",
+        NO_MEMORY + "EchoCancellerState",
+        NO_FIELD + "EchoCancellingInputStream.latched with type Z");
+  }
+
+  private void useEndpointer(byte[] model) {
+    try (var data = new VelnorEndpointerData(model, RATE);
+        var endpointer = new VelnorEndpointer(data)) {
+      data.getEndpointerModelId();
+      endpointer.process(audio, 0, audio.length);
+    }
+  }
+
+  @Test
+  void endpointer() {
+    byte[] model = vector("endpointer/defaults.model");
+    assertIncludes(
+        failEachStep(() -> useEndpointer(model)),
+        NO_MEMORY + "native endpointer data",
+        NO_MEMORY + "internal data buffer",
+        NO_MEMORY + "native endpointer recognizer",
+        NO_MEMORY + "native VelnorEndpointerResult",
+        "IllegalArgumentException: Error parsing endpointer data buffer",
+        "IllegalArgumentException: Error creating endpointer state",
+        NO_FIELD + "Unable to get class for VelnorEndpointerData",
+        NO_FIELD + "Unable to get field id for nativeEndpointerData",
+        NO_FIELD + "VelnorEndpointerResult.eventTimestampMs with type J");
+  }
+
+  /** Closes the data first, so that it is the recognizer that must free it. */
+  private void useRecognizer(byte[] model, byte[] speaker) {
+    try (var data = new VelnorHotwordData(model, RATE, 2, 1, true);
+        var recognizer = new VelnorHotwordRecognizer(data, new byte[][] {null, speaker})) {
+      data.close();
+      for (int step = 0; step < 4; step++) {
+        recognizer.process(audio, 0, audio.length);
+      }
+      recognizer.adaptSpeakerModel(1);
+      recognizer.newSpeakerFromProcessedAudio();
+    }
+  }
+
+  @Test
+  void recognizer() {
+    byte[] model = vector("hotword/everything.model");
+    byte[] speaker = vector("hotword/everything_1.speaker");
+    assertIncludes(
+        failEachStep(() -> useRecognizer(model, speaker)),
+        NO_MEMORY + "native hotword data",
+        NO_MEMORY + "native hotword recognizer",
+        NO_MEMORY + "multi-channel buffer",
+        NO_MEMORY + "internal array for hotword phrases",
+        NO_MEMORY + "HotwordResult",
+        NO_MEMORY + "native buffers for speaker data",
+        "OutOfMemoryError: Failed to create string for phrase",
+        "IllegalArgumentException: Error creating hotword state",
+        "NoClassDefFoundError: com/velnor/speech/dorix/VelnorHotwordData",
+        "NoSuchMethodError: void constructor for VelnorHotwordResult.HotwordResult",
+        NO_FIELD + "VelnorHotwordData.nativeHotwordData",
+        NO_FIELD + "AdaptSpeakerModelResult.speakerModel with type [B");
+  }
+
+  @Test
+  void thousandsOfRoundsLeaveNothing() {
+    byte[] model = vector("hotword/everything.model");
+    byte[][][] speakers = {{vector("hotword/everything_1.speaker")}, {null, new byte[9]}};
+    Runnable round =
+        () -> {
+          try (var data = new VelnorHotwordData(model, RATE)) {
+            new VelnorHotwordRecognizer(data, speakers[0]).close();
+            assertRefused(() -> new VelnorHotwordRecognizer(data, speakers[1]));
+          }
+        };
+    round.run();
+    measure(
+        () -> {
+          for (int i = 0; i < 2000; i++) {
+            round.run();
+          }
+        });
+  }
+
+  @Test
+  void everyPrefixOfAModelIsRefusedAndLeavesNothing() {
+    byte[] model = vector("endpointer/defaults.model");
+    Runnable loadPrefixes =
+        () -> {
+          for (int size = 0; size < model.length; size++) {
+            byte[] prefix = Arrays.copyOf(model, size);
+            assertRefused(() -> new VelnorEndpointerData(prefix, RATE));
+          }
+        };
+    measure(loadPrefixes);
+  }
+
+  @Test
+  void listeningAllocatesNothing() {
+    try (var endpointerData = new VelnorEndpointerData(file("examples/endpointer.model"), RATE);
+        var endpointer = new VelnorEndpointer(endpointerData);
+        var hotwordData = new VelnorHotwordData(file("examples/hotword.model"), RATE);
+        var recognizer = new VelnorHotwordRecognizer(hotwordData, new byte[1][])) {
+      byte[] speech = recording("enrol");
+      Runnable listen =
+          () -> {
+            recognizer.reset();
+            assertNotNull(recognizer.process(speech, 0, speech.length).speakerResult);
+            endpointer.process(speech, 0, speech.length);
+          };
+      listen.run(); // The first report of a phrase makes its string.
+      assertEquals(0, measure(listen).allocations());
+    }
+  }
+
+  private static void assertRefused(Runnable creation) {
+    assertThrows(IllegalArgumentException.class, creation::run);
+  }
+
+  private static void assertIncludes(Set<String> errors, String... expected) {
+    for (String error : expected) {
+      assertTrue(errors.contains(error), error + " is not among " + errors);
+    }
   }
 }

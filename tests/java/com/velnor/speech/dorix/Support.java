@@ -1,7 +1,8 @@
 package com.velnor.speech.dorix;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrowsExactly;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.fail;
 
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
@@ -13,9 +14,12 @@ import java.lang.reflect.Method;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.ShortBuffer;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import org.junit.jupiter.api.function.Executable;
 
 /** What the Java tests share. */
@@ -26,9 +30,11 @@ final class Support {
   static final Class<IllegalStateException> STATE = IllegalStateException.class;
   static final Class<NullPointerException> NULL = NullPointerException.class;
   static final Class<ArrayIndexOutOfBoundsException> BOUNDS = ArrayIndexOutOfBoundsException.class;
+  static final Class<OutOfMemoryError> MEMORY = OutOfMemoryError.class;
   static final Class<UnsupportedOperationException> UNSUPPORTED =
       UnsupportedOperationException.class;
 
+  static final String ODD = " is not a multiple of 2";
   static final String NEGATIVE = "offsets and lengths must not be negative";
 
   /** Added to a small offset, it overflows. */
@@ -85,7 +91,64 @@ final class Support {
   }
 
   static void assertThrown(Class<? extends Throwable> type, String message, Executable action) {
-    assertEquals(message, assertThrowsExactly(type, action, message).getMessage());
+    try {
+      action.execute();
+    } catch (Throwable thrown) {
+      assertEquals(type.getName() + ": " + message, thrown.toString());
+      return;
+    }
+    fail("Nothing was thrown in place of: " + message);
+  }
+
+  /** The process method of an endpointer or a recognizer. */
+  interface Processor {
+    Object process(byte[] audio, int startByte, int lengthBytes);
+  }
+
+  static void assertChecksItsAudio(Processor p) {
+    byte[] b = new byte[8];
+    String over = "startByte + lengthBytes is over the end of the audioBuffer";
+    assertThrown(ARGUMENT, "audio buffer must not be null", () -> p.process(null, 1, 1));
+    assertThrown(
+        ARGUMENT, "startByte is not 2 byte aligned to sample size", () -> p.process(b, 1, 1));
+    assertThrown(ARGUMENT, "lengthBytes" + ODD, () -> p.process(b, 0, 9));
+    assertThrown(BOUNDS, over, () -> p.process(b, 2, 8));
+    assertThrown(BOUNDS, over, () -> p.process(b, 4, HUGE));
+    assertThrown(BOUNDS, NEGATIVE, () -> p.process(b, -4, 4));
+    assertThrown(BOUNDS, NEGATIVE, () -> p.process(b, 4, -4));
+    assertNotNull(p.process(b, 8, 0));
+  }
+
+  /** One step of a vector's transcript, and the lines that it must print; each as its words. */
+  record Step(String[] words, List<String[]> printed) {
+    int number(int index) {
+      return Integer.parseInt(words[index]);
+    }
+  }
+
+  static List<Step> transcript(String name) {
+    List<Step> steps = new ArrayList<>();
+    for (String line : new String(vector(name + ".txt"), StandardCharsets.UTF_8).split("\n")) {
+      if (line.startsWith(" ")) {
+        steps.get(steps.size() - 1).printed.add(line.trim().split(" "));
+      } else {
+        steps.add(new Step(line.split(" "), new ArrayList<>()));
+      }
+    }
+    return steps;
+  }
+
+  /** The audio that the cases of a vector's folder share. */
+  static byte[] audioOf(String name) {
+    return vector(name.substring(0, name.indexOf('/')) + "/audio.pcm");
+  }
+
+  /** A copy of a model in which {@code text} is overwritten. */
+  static byte[] patched(byte[] model, String text, byte[] replacement) {
+    byte[] copy = model.clone();
+    int start = new String(model, StandardCharsets.ISO_8859_1).indexOf(text);
+    System.arraycopy(replacement, 0, copy, start, replacement.length);
+    return copy;
   }
 
   /** Calls a stream's native with its handle, and with what the class itself would never pass. */

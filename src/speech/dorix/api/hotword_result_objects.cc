@@ -1,0 +1,155 @@
+#include "speech/dorix/api/hotword_result_objects.h"
+
+#include <new>
+#include <string_view>
+
+#include "speech/dorix/api/jni_exceptions.h"
+#include "speech/dorix/api/jni_strings.h"
+
+namespace dorix {
+namespace {
+
+constexpr float kQ15One = 32768.0F;
+
+// What Java is told of a hotword that the detector did not report.
+DeepHotwordResult Unreported() {
+  DeepHotwordResult hotword;
+  hotword.start_time_ms = 0;
+  return hotword;
+}
+
+bool NewRefs(JNIEnv* env, int32_t count, std::unique_ptr<GlobalRef[]>* refs, const char* message) {
+  refs->reset(OrOutOfMemory(env, new (std::nothrow) GlobalRef[count], message));
+  return *refs != nullptr;
+}
+
+}  // namespace
+
+bool HotwordResultObjects::Create(JNIEnv* env, int32_t num_phrases, bool has_verifier,
+                                  int32_t num_speakers) {
+  num_phrases_ = num_phrases;
+  num_speakers_ = num_speakers;
+  return result_class_.Find(env) && hotword_result_class_.Find(env) &&
+         speaker_result_class_.Find(env) && adapt_result_class_.Find(env) &&
+         result_class_.FindConstructor(env, "void constructor for VelnorHotwordResult") &&
+         result_.Hold(env,
+                      result_class_.New(env, "Failed to allocate native VelnorHotwordResult")) &&
+         (!has_verifier || CreateSpeakerResult(env)) && CreateHotwordResults(env);
+}
+
+bool HotwordResultObjects::CreateSpeakerResult(JNIEnv* env) {
+  SpeakerResultClass& type = speaker_result_class_;
+  if (!type.FindConstructor(env, "void constructor for SpeakerResult") ||
+      !speaker_result_.Hold(env, type.New(env, "Failed to allocate native SpeakerResult")) ||
+      !speaker_scores_array_.Hold(env, OrOutOfMemory(env, env->NewFloatArray(num_speakers_),
+                                                     "Failed to allocate speaker scores buffer"))) {
+    return false;
+  }
+  env->SetObjectField(speaker_result_.get(), type.speaker_scores, speaker_scores_array_.get());
+  if (num_speakers_ == 0) FillVerdict(env, {});
+  return true;
+}
+
+bool HotwordResultObjects::CreateHotwordResults(JNIEnv* env) {
+  jobjectArray array = env->NewObjectArray(num_phrases_, hotword_result_class_.get(), nullptr);
+  if (!OrOutOfMemory(env, array, "Failed to allocate array for hotword results") ||
+      !NewRefs(env, num_phrases_, &hotword_result_refs_,
+               "Failed to allocate internal array for hotword results") ||
+      !NewRefs(env, num_phrases_, &phrase_refs_,
+               "Failed to allocate internal array for hotword phrases")) {
+    return false;
+  }
+  env->SetObjectField(result_.get(), result_class_.hotword_results, array);
+  for (int32_t i = 0; i < num_phrases_; ++i) {
+    GlobalRef& object = hotword_result_refs_[i];
+    if (!object.Hold(env, hotword_result_class_.New(env, "Failed to allocate HotwordResult"))) {
+      return false;
+    }
+    env->SetObjectArrayElement(array, i, object.get());
+  }
+  return true;
+}
+
+jobject HotwordResultObjects::Fill(JNIEnv* env, const HotwordProcessResult& process_result,
+                                   jint bytes_consumed) {
+  jobject result = result_.get();
+  env->SetIntField(result, result_class_.bytes_consumed, bytes_consumed);
+  env->SetBooleanField(result, result_class_.speech_detected, process_result.speech_detected);
+  env->SetBooleanField(result, result_class_.hotword_detected, process_result.hotword_detected);
+
+  for (int32_t i = 0; i < num_phrases_; ++i) {
+    const DeepHotwordResult hotword =
+        i < process_result.num_hotword_results ? process_result.hotword_results[i] : Unreported();
+    FillHotwordResult(env, i, hotword);
+    if (!FillPhrase(env, i, hotword)) {
+      if (!env->ExceptionCheck()) {
+        JniThrowRuntimeException(env, "Failed to copy C struct to Java object");
+      }
+      return nullptr;
+    }
+  }
+  if (speaker_result_.get() != nullptr) {
+    FillSpeakerResult(env, num_speakers_ > 0 ? process_result.verifier_result : nullptr);
+  }
+  return result;
+}
+
+void HotwordResultObjects::FillHotwordResult(JNIEnv* env, int32_t index,
+                                             const DeepHotwordResult& hotword) const {
+  const HotwordResultClass& fields = hotword_result_class_;
+  jobject object = hotword_result_refs_[index].get();
+  env->SetBooleanField(object, fields.fired, hotword.fired);
+  env->SetBooleanField(object, fields.low_confidence, hotword.low_confidence);
+  env->SetFloatField(object, fields.score, static_cast<float>(hotword.int_score) / kQ15One);
+  env->SetLongField(object, fields.start_time, hotword.start_time_ms);
+  env->SetLongField(object, fields.end_time, hotword.end_time_ms);
+  env->SetBooleanField(object, fields.end_hint, hotword.end_hint);
+  env->SetFloatField(object, fields.hotword_power, hotword.hotword_power);
+  env->SetFloatField(object, fields.background_power, hotword.background_power);
+}
+
+bool HotwordResultObjects::FillPhrase(JNIEnv* env, int32_t index,
+                                      const DeepHotwordResult& hotword) {
+  GlobalRef& phrase = phrase_refs_[index];
+  if (hotword.phrase == nullptr || phrase.get() != nullptr) return true;
+  const auto make_string = [&] {
+    const std::string_view text(hotword.phrase, hotword.phrase_length);
+    return OrOutOfMemory(env, JniNewString(env, text), "Failed to create string for phrase");
+  };
+  jstring string = GuardAllocations(env, make_string, "Failed to allocate buffer for phrase.");
+  if (!phrase.Hold(env, string)) return false;
+  env->SetObjectField(hotword_result_refs_[index].get(), hotword_result_class_.phrase,
+                      phrase.get());
+  return true;
+}
+
+void HotwordResultObjects::FillVerdict(JNIEnv* env, const DeepVerifierResult& verdict) const {
+  const SpeakerResultClass& fields = speaker_result_class_;
+  jobject object = speaker_result_.get();
+  env->SetIntField(object, fields.best_speaker, verdict.best_speaker);
+  env->SetBooleanField(object, fields.speaker_detected, verdict.speaker_detected);
+  env->SetBooleanField(object, fields.should_adapt, verdict.should_adapt);
+  env->SetBooleanField(object, fields.authenticated, verdict.authenticated);
+}
+
+void HotwordResultObjects::FillSpeakerResult(JNIEnv* env, const DeepVerifierResult* verdict) const {
+  FillVerdict(env, verdict != nullptr ? *verdict : DeepVerifierResult());
+  env->SetObjectField(result_.get(), result_class_.speaker_result,
+                      verdict != nullptr ? speaker_result_.get() : nullptr);
+  if (verdict == nullptr) return;
+  for (int32_t i = 0; i < num_speakers_; ++i) {
+    const float score = verdict->speaker_scores != nullptr ? verdict->speaker_scores[i] : 0.0F;
+    env->SetFloatArrayRegion(speaker_scores_array_.get<jfloatArray>(), i, 1, &score);
+  }
+}
+
+jobject HotwordResultObjects::NewAdaptResult(JNIEnv* env, jbyteArray speaker_model,
+                                             float score) const {
+  jobject object = adapt_result_class_.New(env, "Failed to allocate adapt speaker result");
+  if (object == nullptr) return nullptr;
+  env->SetFloatField(object, adapt_result_class_.model_score, score);
+  env->SetObjectField(object, adapt_result_class_.speaker_model, speaker_model);
+  return object;
+}
+
+}  // namespace dorix
