@@ -55,6 +55,9 @@ Bytes ModelAround(const Bytes& frontend_config) {
 std::vector<Bytes> FuzzSeeds() {
   std::vector<Bytes> seeds = ReadFiles(VectorFolder("endpointer"), ".model");
   seeds.push_back(ExampleFile("endpointer.model"));
+  for (const Bytes& model : ReadFiles(VectorFolder("embedded"), ".model")) {
+    if (Endpointer(model).ok()) seeds.push_back(model);
+  }
   for (Bytes& seed : seeds) seed = WithoutModelId(seed);
   // The frontend's vectors have the options that the models lack.
   for (const Bytes& config : ReadFiles(VectorFolder("frontend"), ".config")) {
