@@ -23,6 +23,12 @@ class HotwordVectorsTest {
     replay("hotword/everything", 2, false);
   }
 
+  @Test
+  void embeddedNetworks() {
+    replay("embedded/hotword_uint8", 0, false);
+    replay("embedded/hotword_verifier", 2, false);
+  }
+
   private static void replay(String name, int slots, boolean disableFirstStage) {
     byte[] audio = audioOf(name);
     try (var data = new VelnorHotwordData(vector(name + ".model"), RATE, 1, 0, disableFirstStage);

@@ -79,6 +79,9 @@ class ResourceTest {
         NO_FIELD + "Unable to get class for VelnorEndpointerData",
         NO_FIELD + "Unable to get field id for nativeEndpointerData",
         NO_FIELD + "VelnorEndpointerResult.eventTimestampMs with type J");
+
+    byte[] embedded = vector("embedded/endpointer_float.model");
+    failEachStep(() -> useEndpointer(embedded));
   }
 
   /** Closes the data first, so that it is the recognizer that must free it. */
@@ -112,6 +115,9 @@ class ResourceTest {
         "NoSuchMethodError: void constructor for VelnorHotwordResult.HotwordResult",
         NO_FIELD + "VelnorHotwordData.nativeHotwordData",
         NO_FIELD + "AdaptSpeakerModelResult.speakerModel with type [B");
+
+    byte[] embedded = vector("embedded/hotword_verifier.model");
+    failEachStep(() -> useRecognizer(embedded, null));
   }
 
   @Test

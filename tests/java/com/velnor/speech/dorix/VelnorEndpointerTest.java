@@ -77,7 +77,9 @@ class VelnorEndpointerTest {
         List.of(
             "endpointer/defaults",
             "endpointer/stacker_step_3",
-            "endpointer/hop")) {
+            "endpointer/hop",
+            "embedded/endpointer_float",
+            "embedded/endpointer_int8")) {
       try (var data = new VelnorEndpointerData(vector(name + ".model"), RATE);
           var endpointer = new VelnorEndpointer(data)) {
         replay(name, data, endpointer);
