@@ -32,6 +32,7 @@ endif()
 
 # dorix_shared_library(<name> SOURCES <file>... [USES <target>...])
 # A library that an app loads: it exports its JNI entry points alone, and suits 16 KB pages.
+# It is never unloaded, as signal handlers and thread-exit hooks go on pointing into it.
 function(dorix_shared_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
   set(exports "${PROJECT_SOURCE_DIR}/cmake/exports.map")
@@ -39,7 +40,7 @@ function(dorix_shared_library name)
   target_link_libraries(${name} PRIVATE dorix_settings jni_headers ${arg_USES})
   target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}"
     LINKER:--undefined-version,--no-undefined,--gc-sections,--as-needed
-    LINKER:-z,max-page-size=16384,-z,relro,-z,now)
+    LINKER:-z,max-page-size=16384,-z,relro,-z,now,-z,nodelete)
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib" LINK_DEPENDS "${exports}")
   install(TARGETS ${name} LIBRARY DESTINATION lib)

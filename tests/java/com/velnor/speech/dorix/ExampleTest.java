@@ -3,10 +3,10 @@ package com.velnor.speech.dorix;
 import static com.velnor.speech.dorix.Support.*;
 import static org.junit.jupiter.api.Assertions.*;
 
+import com.velnor.testing.ChildVm;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.List;
 import javax.sound.sampled.AudioFileFormat;
 import javax.sound.sampled.AudioFormat;
@@ -21,15 +21,11 @@ class ExampleTest {
 
   /** Returns the lines that it prints, less those of the library's log when it succeeds. */
   private static List<String> run(int status, Path... recording) throws Exception {
-    List<String> command = new ArrayList<>(List.of(System.getProperty("dorix.java").split("\\|")));
-    command.add("-Xcheck:jni");
-    command.add("-Djava.library.path=" + System.getProperty("java.library.path"));
-    command.addAll(List.of("-cp", System.getProperty("java.class.path")));
-    command.addAll(List.of("Listen", path("examples").toString()));
+    ProcessBuilder vm = ChildVm.with("-Xcheck:jni", "Listen", path("examples").toString());
     for (Path file : recording) {
-      command.add(file.toString());
+      vm.command().add(file.toString());
     }
-    Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
+    Process process = vm.redirectErrorStream(true).start();
     String output = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
     assertEquals(status, process.waitFor(), output);
     return output.lines().filter(line -> status != 0 || !line.startsWith("native : ")).toList();

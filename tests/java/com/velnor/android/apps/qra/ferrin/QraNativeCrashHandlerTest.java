@@ -5,12 +5,11 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.velnor.testing.ChildVm;
 import java.io.File;
 import java.lang.reflect.Field;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
@@ -23,18 +22,10 @@ final class QraNativeCrashHandlerTest {
 
   @Test
   void marksACrashAndLetsTheVmReportIt(@TempDir Path folder) throws Exception {
-    List<String> command = new ArrayList<>(List.of(System.getProperty("dorix.java").split("\\|")));
-    command.addAll(
-        List.of(
-            "-Xint",
-            "-XX:+UseSerialGC",
-            "-XX:-CreateCoredumpOnCrash",
-            "-Djava.library.path=" + System.getProperty("java.library.path"),
-            "-cp",
-            System.getProperty("java.class.path"),
-            Crasher.class.getName()));
-    Process child =
-        new ProcessBuilder(command).directory(folder.toFile()).redirectErrorStream(true).start();
+    ProcessBuilder vm =
+        ChildVm.with(
+            "-Xint", "-XX:+UseSerialGC", "-XX:-CreateCoredumpOnCrash", Crasher.class.getName());
+    Process child = vm.directory(folder.toFile()).redirectErrorStream(true).start();
     String output = new String(child.getInputStream().readAllBytes());
 
     assertNotEquals(0, child.waitFor(), output);
