@@ -6,6 +6,7 @@
 #include "base/arithmetic.h"
 #include "speech/dorix/echo_canceller/complex_arithmetic.h"
 #include "speech/dorix/echo_canceller/spectrum_scaling.h"
+#include "speech/dorix/math/fixed_math.h"
 #include "speech/dorix/memory/log.h"
 
 namespace dorix {
@@ -116,7 +117,7 @@ void Attempt(const AlignerData* data, AlignerState* state, AlignerResult* result
   const size_t mixed_bits = state->mixed.bit_buffer.Size();
   if (!HasEnoughSignal(data, reference_bits, mixed_bits)) return;
 
-  const int32_t fft_shift = AlignerFftShift(reference_bits, mixed_bits);
+  const int32_t fft_shift = BitLength(AlignerFftSize(reference_bits, mixed_bits));
   AlignerTransforms* const transforms = &state->transforms[data->max_fft_shift - fft_shift];
   const int shift = Correlate(state, transforms);
   const int16_t* const correlation = transforms->inverse_fft_state.output;
@@ -131,19 +132,18 @@ void Attempt(const AlignerData* data, AlignerState* state, AlignerResult* result
 }  // namespace
 
 AlignerState* AlignerStateAlloc(const AlignerData* data, AlignerState* out, MemoryArena* arena) {
-  const int32_t max_fft_size = 1 << (data->max_fft_shift - 1);
   AlignerState* const state = MemoryArenaNew(out, arena);
   if (state == nullptr ||
       !CircularBufferAlloc(data->max_reference_samples, RingLayout::kPlain,
                            &state->reference.bit_buffer, arena) ||
       !CircularBufferAlloc(data->max_mixed_samples, RingLayout::kPlain, &state->mixed.bit_buffer,
                            arena) ||
-      !MemoryArenaAllocArray(max_fft_size / 2, &state->cross_spectrum, arena) ||
+      !MemoryArenaAllocArray(data->max_fft_size / 2, &state->cross_spectrum, arena) ||
       !MemoryArenaAllocArray(data->num_ffts, &state->transforms, arena)) {
     return nullptr;
   }
   for (int32_t i = 0; i < data->num_ffts; ++i) {
-    if (!TransformsAlloc(max_fft_size >> i, &state->transforms[i], arena)) return nullptr;
+    if (!TransformsAlloc(data->max_fft_size >> i, &state->transforms[i], arena)) return nullptr;
   }
   AlignerStateReset(data, state);
   return state;

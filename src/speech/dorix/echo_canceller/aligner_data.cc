@@ -25,18 +25,18 @@ bool DeriveLengths(const EchoCancellerParams* params, const AlignerConfig* confi
 }
 
 bool DeriveTransforms(AlignerData* data) {
-  data->max_fft_shift = AlignerFftShift(data->max_reference_samples, data->max_mixed_samples);
-  data->num_ffts = data->max_fft_shift -
-                   AlignerFftShift(data->min_reference_samples, data->min_mixed_samples) + 1;
-  const int32_t fft_size = 1 << (data->max_fft_shift - 1);
-  return REQUIRE_INT_LE(fft_size, kMaxAlignerFftSize) &&
-         REQUIRE_INT_LE(fft_size, kMaxPassesPerSample * data->signal_step_samples);
+  const int32_t min_fft_size = AlignerFftSize(data->min_reference_samples, data->min_mixed_samples);
+  data->max_fft_size = AlignerFftSize(data->max_reference_samples, data->max_mixed_samples);
+  data->max_fft_shift = BitLength(data->max_fft_size);
+  data->num_ffts = data->max_fft_shift - BitLength(min_fft_size) + 1;
+  return REQUIRE_INT_LE(data->max_fft_size, kMaxAlignerFftSize) &&
+         REQUIRE_INT_LE(data->max_fft_size, kMaxPassesPerSample * data->signal_step_samples);
 }
 
 }  // namespace
 
-int32_t AlignerFftShift(int64_t reference_samples, int64_t mixed_samples) {
-  return BitLength(FftSizeFor(std::max<int64_t>(reference_samples + mixed_samples - 1, 2)));
+int32_t AlignerFftSize(int64_t reference_samples, int64_t mixed_samples) {
+  return FftSizeFor(std::max<int64_t>(reference_samples + mixed_samples - 1, 2));
 }
 
 AlignerData* AlignerDataAlloc(const EchoCancellerParams* params, const AlignerConfig* config,

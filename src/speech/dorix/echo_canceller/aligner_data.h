@@ -15,17 +15,18 @@ struct AlignerData {
   uint32_t max_reference_samples = 0;
   uint32_t min_mixed_samples = 0;
   uint32_t max_mixed_samples = 0;
-  // The windows may grow, so there are transforms of each size that they pass through. The first
-  // has 2^(max_fft_shift - 1) points, and each further one half as many.
-  int32_t max_fft_shift = 0;
+  // The windows may grow, so there are transforms of each size that they pass through, each
+  // half as large as the one before it.
+  int32_t max_fft_size = 0;
+  int32_t max_fft_shift = 0;  // The bit length of that size.
   int32_t num_ffts = 0;
   int32_t latch_threshold = 0;  // Q15.
   uint32_t signal_step_samples = 0;
   bool slide_reference_signal = false;
 };
 
-// The bit length of the size of the transform that correlates two windows without wrapping round.
-int32_t AlignerFftShift(int64_t reference_samples, int64_t mixed_samples);
+// The size of the transform that correlates two windows without wrapping round.
+int32_t AlignerFftSize(int64_t reference_samples, int64_t mixed_samples);
 
 // Also refuses a sample rate that is not positive.
 AlignerData* AlignerDataAlloc(const EchoCancellerParams* params, const AlignerConfig* config,

@@ -55,7 +55,7 @@ inline Complex<int32_t> Weighted(Complex<int32_t> value, int64_t weight_q9) {
   return ComplexCast<int32_t>(ComplexCast<int64_t>(value) * weight_q9 >> kForgettingBits);
 }
 
-// Moves the mantissa up against its sign bit.
+// Moves the mantissa up against its sign bit. A zero moves by 31.
 inline CorrelationFixed Normalized(CorrelationFixed value) {
   const int headroom = __builtin_clz(2 * MagnitudeBits(value.mantissa) + 1);
   return {value.mantissa << headroom, value.exponent - headroom};
@@ -77,6 +77,7 @@ inline CorrelationFixed Product(Complex<int32_t> a, Complex<int32_t> b) {
       exponent};
 }
 
+// Both terms are halved first when either fills 31 bits.
 inline CorrelationFixed Sum(CorrelationFixed a, CorrelationFixed b) {
   if (a.exponent > b.exponent) {
     b = {b.mantissa >> (a.exponent - b.exponent), a.exponent};

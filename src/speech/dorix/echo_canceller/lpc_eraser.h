@@ -5,7 +5,6 @@
 
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "speech/dorix/echo_canceller/correlation.h"
@@ -31,7 +30,7 @@ struct LPCEraserState {
   Predictor<Wide<Scalar>>* prediction_coefficient_history = nullptr;
 };
 
-// What LPCEraserStateAlloc takes, at most.
+// What LPCEraserStateAlloc takes.
 int64_t LPCEraserStateBytes(const EraserData* data);
 
 // The state must be reset before it is used.

@@ -49,7 +49,8 @@ inline Complex<float> PredictTap(const Predictor<float>& predictor, int tap,
 
 inline Complex<int32_t> PredictTap(const Predictor<int32_t>& predictor, int tap,
                                    Complex<int32_t> reference) {
-  // The weight keeps as many bits as leave the product 30.
+  // The weight keeps as many bits as leave the product 30. A zero reference gives 0 whatever is
+  // dropped, so setting its low bit only saves a branch.
   const int reference_bits = BitLength(MagnitudeBits(reference) | 1);
   const int dropped = std::max(reference_bits + predictor.bit_lengths[tap] - 29, 0);
   const Complex<int64_t> product =
