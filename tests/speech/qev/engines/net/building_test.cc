@@ -1,0 +1,170 @@
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <vector>
+
+#include "speech/qev/engines/net/layer_factory.h"
+#include "support/allocation_probe.h"
+#include "support/log_capture.h"
+#include "test_network.h"
+
+namespace qev {
+namespace {
+
+using test::RecordBuilder;
+using test::SampleLayer;
+using test::SummingLayer;
+using testing::HasSubstr;
+
+constexpr test::SampleLayers kFloat;
+constexpr test::SampleLayers kUnsigned{ASYMMETRIC_UINT8};
+constexpr test::SampleLayers kSigned{SYMMETRIC_INT8};
+constexpr uint32_t kIn = kInputLayerMode;
+constexpr uint32_t kOut = kOutputLayerMode;
+
+RecordBuilder Graph(const std::vector<RecordBuilder>& layers) {
+  return test::NetworkRecord(1, 1, layers);
+}
+
+// The layer as a network, after change(its record).
+template <typename Change>
+RecordBuilder Changed(SampleLayer layer, Change change) {
+  change(layer.config);
+  return layer.Network();
+}
+
+// A layer that nothing feeds, so that its widths are free.
+RecordBuilder Beside(const SampleLayer& layer) {
+  return Graph({SummingLayer(0, kIn | kOut, {0}), test::LayerRecord(layer.type, layer.config)});
+}
+
+struct Refusal {
+  const char* message;
+  RecordBuilder description;
+  int32_t batches = 1;
+  int32_t threads = 1;
+  int32_t frames = 1;
+};
+
+void ExpectRefused(const std::vector<Refusal>& refusals) {
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    const test::TestNetwork loaded(refusal.description);
+    const test::LogCapture log;
+    const test::HeapUse use = test::MeasureHeapUse([&] {
+      EXPECT_EQ(CreateInference(&loaded.model, refusal.batches, refusal.threads, refusal.frames),
+                nullptr);
+    });
+    EXPECT_THAT(log.text(), HasSubstr(refusal.message));
+    EXPECT_LT(use.bytes, 1 << 16);
+  }
+}
+
+TEST(Building, RefusesGraphsThatCannotRun) {
+  const RecordBuilder lone = SummingLayer(0, kIn | kOut, {0});
+  ExpectRefused({
+      {"Check failed: !layers_.empty() ", Graph({})},
+      {"Conflicting layer id exists.", Graph({lone, SummingLayer(0, 0, {0})})},
+      {"Check failed: output_layer_ == nullptr ", Graph({lone, SummingLayer(1, kOut, {0})})},
+      {"no output layer", Graph({SummingLayer(0, kIn, {0})})},
+      {"Input layer 4 has no input", Graph({SummingLayer(4, kIn | kOut, {})})},
+      {"missing layer 9", Graph({SummingLayer(0, kIn | kOut, {0}, {{0, 9}})})},
+      {"feeds itself", Graph({SummingLayer(0, kIn | kOut, {0, 1}, {{1, 0}})})},
+      {"Layer 1 does not list connection 5",
+       Graph({SummingLayer(0, kIn, {0}, {{5, 1}}), SummingLayer(1, kOut, {4, 6})})},
+      {"Layer 1 has two sources",
+       Graph({SummingLayer(0, kIn, {0}, {{1, 1}, {1, 1}}), SummingLayer(1, kOut, {1})})},
+      {"Layer 1 has two sources",
+       Graph({SummingLayer(0, kIn, {0}, {{1, 1}}), SummingLayer(1, kIn | kOut, {1, 2})})},
+      {"max_batch_size >= 1", Graph({lone}), 0},
+      {"num_threads >= 1", Graph({lone}), 1, 0},
+      {"num_frames >= 0", Graph({lone}), 1, 1, -1},
+  });
+}
+
+TEST(Building, RefusesRecordsThatTheirKindCannotRun) {
+  const RecordBuilder log_softmax = kFloat.Dnn(2, 2).config.U32(3, LOG_SOFTMAX);
+  ExpectRefused({
+      {"Unable to find compatible factory for layer with id: 0",
+       Changed(kFloat.Dnn(2, 2), [](auto& dnn) { dnn.U32(7, 2); })},
+      {"config_.version > 1", Changed(kFloat.Svdf(2, 2, 1, 2), [](auto& svdf) { svdf.U16(3, 1); })},
+      {"Unexpected activation function: 6",
+       Changed(kFloat.Svdf(2, 2, 1, 2), [](auto& svdf) { svdf.U32(4, 6); })},
+      {"config.weight_type == config.base_dnn.weight_type",
+       Changed(kFloat.DnnWithAuxInput(2, 2, 2), [](auto& aux) { aux.U32(5, TYPE_UINT8); })},
+      {"SparseOutputDnnLayer cannot have softmax activation.",
+       Changed(kFloat.SparseOutput(2, 1, 2), [&](auto& sparse) { sparse.Record(1, log_softmax); })},
+      {"Check failed: config_.activation == ActivationFunctionType::LINEAR || config_.activation "
+       "== ActivationFunctionType::RECTIFIED_LINEAR ",
+       Changed(kFloat.Recurrent(2, 2), [](auto& recurrent) { recurrent.U32(3, TANH); })},
+      {"of_output_gate->quantization_type",
+       Changed(kUnsigned.Lstm(2, 2, 2), [](auto& lstm) { lstm.Records(86, {kSigned.Matrix(4)}); })},
+      {"of_output_gate->quantization_type",
+       Changed(kUnsigned.Lstm(2, 2, 2), [](auto& lstm) { lstm.Record(96, kSigned.Matrix(4)); })},
+      {"storage_type()",
+       Changed(kUnsigned.Lstm(2, 2, 2), [](auto& lstm) { lstm.Record(102, kFloat.Matrix(2)); })},
+  });
+}
+
+TEST(Building, RefusesHugeCostsBeforeTakingTheMemory) {
+  const RecordBuilder small = kFloat.Dnn(4, 4).Network();
+  ExpectRefused({
+      {"bytes", small, INT32_MAX},
+      {"bytes", small, 1, 1, INT32_MAX},
+      {"bytes", small, INT32_MAX, 1, INT32_MAX},
+      {"bytes", kFloat.Svdf(1, 1, 1, 1000).Network(), 100'000},
+      {"bytes", Beside(kFloat.SparseOutput(1, INT32_MAX, 1)), 1, 1, 0},
+      {"bytes", Beside(kUnsigned.Dnn(INT32_MAX, 0))},
+      {"bytes", Beside(kFloat.DnnWithAuxInput(1, 0, INT32_MAX))},
+      {"operations", Beside(kUnsigned.Convolution(300, 300, 10'000, 10'000))},
+      {"operations", Beside(kFloat.Convolution(0, 0, 30'000'000, 1))},
+      {"operations", Beside(kFloat.Embedding(1'000'000, 1000, 1))},
+      {"operations", Beside(kFloat.SparseOutput(1000, 1'000'000, 1))},
+      // Within the limits, but refused for another reason.
+      {"output width", test::OneLayerNetwork(1, 1, SPARSE_OUTPUT_DNN,
+                                             kFloat.SparseOutput(1, 1'000'000, 1).config)},
+  });
+}
+
+TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
+  test::TestNetwork loaded(kFloat.Dnn(2, 2).Network());
+  const test::LogCapture log;
+  loaded.model.layers[0]->As<DnnLayerConfig>().biases = {};
+  EXPECT_EQ(CreateInference(&loaded.model, 1, 1, 1), nullptr);
+  loaded.model.layers[0]->config_type = static_cast<LayerConfigType>(8);
+  EXPECT_EQ(CreateInference(&loaded.model, 1, 1, 1), nullptr);
+  loaded.model.version = 2;
+  EXPECT_EQ(CreateInference(&loaded.model, 1, 1, 1), nullptr);
+  EXPECT_THAT(log.text(), HasSubstr("Invalid layer configuration type: 8"));
+  EXPECT_THAT(log.text(), HasSubstr("Invalid version. The model's version is: 2, whereas the "
+                                    "binary expects version: 3"));
+}
+
+class FakeFactory : public LayerFactory {
+ public:
+  explicit FakeFactory(int32_t priority) : priority_(priority) {}
+
+  std::unique_ptr<Layer> Create(const LayerSetup&) const override { return nullptr; }
+  bool IsCompatible(const LayerConfig&) const override { return priority_ >= 0; }
+  int32_t GetPriority() const override { return priority_; }
+
+ private:
+  int32_t priority_;
+};
+
+TEST(LayerFactories, TheLowestPriorityWinsAndOnlyATieWithTheBestFails) {
+  LayerFactories factories;
+  for (const int32_t priority : {10, -1, 5, 10}) {
+    factories.push_back(std::make_unique<FakeFactory>(priority));
+  }
+  EXPECT_EQ(ChooseLayerFactory(factories, {}), factories[2].get());
+
+  const test::LogCapture log;
+  factories.push_back(std::make_unique<FakeFactory>(5));
+  EXPECT_EQ(ChooseLayerFactory(factories, {}), nullptr);
+  EXPECT_THAT(log.text(),
+              HasSubstr("Found multiple factories with equal priority: 5 for layer with id: -1"));
+}
+
+}  // namespace
+}  // namespace qev

@@ -1,0 +1,104 @@
+#include "support/sample_layers.h"
+
+#include "support/network_descriptions.h"
+
+namespace test {
+namespace {
+
+// The count is followed by the ids, in every record.
+void AddConnection(uint8_t count_id, RecordBuilder* record) {
+  record->I16(count_id, 1).Array<int16_t>(count_id + 1, {0}, kStreamAlignment);
+}
+
+// The matrices are followed by the two ends of a range that no layer uses.
+void AddMatrices(uint8_t id, const RecordBuilder& matrix, RecordBuilder* record) {
+  record->Records(id, {matrix});
+  for (const int end : {1, 2}) record->Array<float>(id + end, {0}, kStreamAlignment);
+}
+
+}  // namespace
+
+std::vector<float> FloatNoise(size_t count, uint32_t seed) {
+  std::vector<float> values;
+  for (const int16_t sample : Noise(count, 30000, seed)) values.push_back(sample / 30000.0f);
+  return values;
+}
+
+RecordBuilder SampleLayer::Network() const {
+  return OneLayerNetwork(n_inputs, n_outputs, type, config);
+}
+
+RecordBuilder SampleLayers::Matrix(int64_t size) const {
+  if (weight_type() == qev::TYPE_FLOAT) return FloatMatrix(FloatNoise(size), layout);
+  const Samples noise = Noise(size, 30000);
+  return ByteMatrix(Bytes(noise.begin(), noise.end()), -1, 1, quantization, layout);
+}
+
+SampleLayer SampleLayers::Dnn(int32_t n_inputs, int32_t n_outputs) const {
+  return {qev::DNN, n_inputs, n_outputs,
+          DnnRecord(n_inputs, FloatNoise(n_outputs), Matrix(n_inputs * n_outputs), weight_type())};
+}
+
+SampleLayer SampleLayers::DnnWithAuxInput(int32_t n_inputs, int32_t n_outputs,
+                                          int32_t n_auxiliary) const {
+  RecordBuilder record;
+  record.U16(4, qev::kLayerVersion).U32(5, weight_type()).I32(2, n_outputs).I32(3, n_auxiliary);
+  record.Record(1, Dnn(n_inputs, n_outputs).config).Record(6, Matrix(n_auxiliary * n_outputs));
+  return {qev::DNN_WITH_AUX_INPUT, n_inputs, n_outputs, record};
+}
+
+SampleLayer SampleLayers::Recurrent(int32_t n_inputs, int32_t n_outputs) const {
+  RecordBuilder record;
+  record.U16(23, qev::kLayerVersion).U32(9, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
+  record.Array(5, FloatNoise(n_outputs), kStreamAlignment).Records(6, {}).Records(8, {});
+  AddConnection(18, &record);
+  AddMatrices(20, Matrix(n_inputs * n_outputs), &record);
+  return {qev::RECURRENT, n_inputs, n_outputs, record.Record(24, Matrix(n_outputs * n_outputs))};
+}
+
+SampleLayer SampleLayers::Embedding(int32_t n_ids, int32_t n_outputs, int32_t table_rows) const {
+  return {qev::EMBEDDING, n_ids, n_outputs,
+          RecordBuilder().Record(1, Dnn(table_rows, n_outputs).config).I32(2, n_ids)};
+}
+
+SampleLayer SampleLayers::SparseOutput(int32_t n_inputs, int32_t n_outputs,
+                                       int32_t dense_outputs) const {
+  return {qev::SPARSE_OUTPUT_DNN, n_inputs, n_outputs,
+          RecordBuilder().Record(1, Dnn(n_inputs, dense_outputs).config).I32(2, n_outputs)};
+}
+
+SampleLayer SampleLayers::Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank,
+                               int32_t memory_size) const {
+  RecordBuilder record;
+  record.U16(3, qev::kLayerVersion).U32(10, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
+  record.I32(5, rank).I32(6, memory_size).Array(7, FloatNoise(n_outputs), kStreamAlignment);
+  AddConnection(8, &record);
+  record.Records(11, {Matrix(n_outputs * rank * n_inputs)});
+  return {qev::SVDF, n_inputs, n_outputs, record.Record(12, Matrix(n_outputs * rank * memory_size))};
+}
+
+SampleLayer SampleLayers::Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const {
+  RecordBuilder record;
+  record.U16(95, qev::kLayerVersion).U32(20, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
+  record.I32(3, n_cells).U8(5, true).Array(9, FloatNoise(4 * n_cells), kStreamAlignment);
+  record.Array(10, FloatNoise(n_outputs), kStreamAlignment);
+  AddConnection(81, &record);
+  for (const uint8_t id : {83, 86, 89, 92}) AddMatrices(id, Matrix(n_cells * n_inputs), &record);
+  for (const uint8_t id : {96, 97, 98, 99, 100}) record.Record(id, Matrix(n_cells * n_outputs));
+  for (const uint8_t id : {101, 102, 103}) record.Record(id, Matrix(n_cells));
+  return {qev::LSTM, n_inputs, n_outputs, record};
+}
+
+SampleLayer SampleLayers::Convolution(int32_t length, int32_t n_filters, int32_t positions,
+                                      int32_t pooling) const {
+  const int32_t n_inputs = positions + length - 1;
+  const int32_t n_outputs = positions / pooling * n_filters;
+  RecordBuilder record;
+  record.U16(17, qev::kLayerVersion).U32(10, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
+  record.I32(3, length).I32(4, n_filters).I32(5, positions).I32(6, pooling);
+  record.Array(8, FloatNoise(n_filters), kStreamAlignment);
+  AddConnection(15, &record);
+  return {qev::CONVOLUTION, n_inputs, n_outputs, record.Record(18, Matrix(length * n_filters))};
+}
+
+}  // namespace test

@@ -1,0 +1,48 @@
+// Sound layer records of any size, with noise for weights. Each has one input, connection id 0.
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "speech/qev/neural_network_config.h"
+#include "support/record_builder.h"
+
+namespace test {
+
+// Uniform within +-1.
+std::vector<float> FloatNoise(size_t count, uint32_t seed = 1);
+
+struct SampleLayer {
+  // As a whole network.
+  RecordBuilder Network() const;
+
+  qev::LayerConfigType type;
+  int32_t n_inputs;
+  int32_t n_outputs;
+  RecordBuilder config;
+};
+
+// Makes layers whose matrices are all of one format. NO_QUANTIZATION stands for floats.
+struct SampleLayers {
+  RecordBuilder Matrix(int64_t size) const;
+
+  SampleLayer Dnn(int32_t n_inputs, int32_t n_outputs) const;
+  SampleLayer DnnWithAuxInput(int32_t n_inputs, int32_t n_outputs, int32_t n_auxiliary) const;
+  SampleLayer Recurrent(int32_t n_inputs, int32_t n_outputs) const;
+  SampleLayer Embedding(int32_t n_ids, int32_t n_outputs, int32_t table_rows) const;
+  SampleLayer SparseOutput(int32_t n_inputs, int32_t n_outputs, int32_t dense_outputs) const;
+  SampleLayer Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank, int32_t memory_size) const;
+  SampleLayer Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const;  // Projected.
+  SampleLayer Convolution(int32_t length, int32_t n_filters, int32_t positions,
+                          int32_t pooling) const;
+
+  qev::StorageType weight_type() const {
+    return quantization == qev::NO_QUANTIZATION ? qev::TYPE_FLOAT : qev::TYPE_UINT8;
+  }
+
+  qev::QuantizationType quantization = qev::NO_QUANTIZATION;
+  uint32_t layout = 0;
+};
+
+}  // namespace test
