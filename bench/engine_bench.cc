@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +81,8 @@ void AddAll() {
   AddInEachFormat("dnn", "512", dnn_512);
   AddInEachFormat("svdf", "128", [](const auto& make) { return make.Svdf(128, 128, 1, 16); });
   AddInEachFormat("lstm", "128", [](const auto& make) { return make.Lstm(128, 128, 128); });
-  AddInEachFormat("convolution", "64", [](const auto& make) { return make.Convolution(8, 64, 32, 4); });
+  AddInEachFormat("convolution", "64",
+                  [](const auto& make) { return make.Convolution(8, 64, 32, 4); });
   Add("batch_32_threads_1", {dnn_512, qev::NO_QUANTIZATION, 32, 1})->UseRealTime();
   Add("batch_32_threads_4", {dnn_512, qev::NO_QUANTIZATION, 32, 4})->UseRealTime();
 }

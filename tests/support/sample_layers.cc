@@ -74,7 +74,8 @@ SampleLayer SampleLayers::Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank
   record.I32(5, rank).I32(6, memory_size).Array(7, FloatNoise(n_outputs), kStreamAlignment);
   AddConnection(8, &record);
   record.Records(11, {Matrix(n_outputs * rank * n_inputs)});
-  return {qev::SVDF, n_inputs, n_outputs, record.Record(12, Matrix(n_outputs * rank * memory_size))};
+  return {qev::SVDF, n_inputs, n_outputs,
+          record.Record(12, Matrix(n_outputs * rank * memory_size))};
 }
 
 SampleLayer SampleLayers::Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const {

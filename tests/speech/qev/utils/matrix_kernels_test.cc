@@ -55,7 +55,9 @@ TEST(MatrixKernels, ElementwiseKernelsEqualPlainLoopsInPlace) {
       {"sigmoid", [](In a, In, Out out) { MatrixSigmoid(a, out); },
        [](float a, float) { return 1 / (std::exp(-Clipped(a)) + 1); }},
       {"tanh", [](In a, In, Out out) { MatrixTanh(a, out); },
-       [](float a, float) { return (std::exp(2 * Clipped(a)) - 1) / (std::exp(2 * Clipped(a)) + 1); }},
+       [](float a, float) {
+         return (std::exp(2 * Clipped(a)) - 1) / (std::exp(2 * Clipped(a)) + 1);
+       }},
   };
   for (const auto& [name, kernel, plain] : cases) {
     for (int32_t cols = 0; cols <= 9; ++cols) {
@@ -110,7 +112,8 @@ TEST(MatrixKernels, TreatNanAndNegativeZeroAlikeInVectorsAndTails) {
   float values[] = {NAN, -2, 3, NAN, NAN};
   EXPECT_THAT(MatrixRange(RowView(values, 5)), testing::FieldsAre(-2, 3));
   MatrixMaxScalar(RowView(values, 5), RowView(values, 5), 0);
-  EXPECT_THAT(values, testing::ElementsAre(testing::IsNan(), 0, 3, testing::IsNan(), testing::IsNan()));
+  EXPECT_THAT(values,
+              testing::ElementsAre(testing::IsNan(), 0, 3, testing::IsNan(), testing::IsNan()));
 
   const float zeros[] = {0, -0.0f, NAN};
   EXPECT_TRUE(MatrixIsZero(RowView(zeros, 2)));
@@ -119,7 +122,9 @@ TEST(MatrixKernels, TreatNanAndNegativeZeroAlikeInVectorsAndTails) {
 
 float PlainDot(bool column_major, Matrix& a, int32_t column, const float* x, int32_t length) {
   const int32_t grouped = column_major ? length / 4 * 4 : 0;
-  const auto term = [&](int32_t k) { return x[k] * (column_major ? a.at(column, k) : a.at(k, column)); };
+  const auto term = [&](int32_t k) {
+    return x[k] * (column_major ? a.at(column, k) : a.at(k, column));
+  };
   float partial[4] = {};
   for (int32_t k = 0; k < grouped; ++k) partial[k % 4] += term(k);
   float sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
@@ -128,7 +133,8 @@ float PlainDot(bool column_major, Matrix& a, int32_t column, const float* x, int
 }
 
 void ExpectPlainProduct(bool column_major, int32_t k, int32_t n) {
-  SCOPED_TRACE(testing::Message() << k << " x " << n << (column_major ? " by columns" : " by rows"));
+  SCOPED_TRACE(testing::Message() << k << " x " << n
+                                  << (column_major ? " by columns" : " by rows"));
   Matrix a(column_major ? n : k, column_major ? k : n, 1);
   const ConstMatrixView a_view{a.view().data, k, n, a.view().stride};
   Matrix b(2, k, 2);

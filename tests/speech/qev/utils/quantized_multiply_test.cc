@@ -26,7 +26,9 @@ struct Product {
   std::vector<float> Plain() const {
     const bool is_signed = type == SYMMETRIC_INT8;
     const auto width = [](ValueRange range) { return range.max - range.min; };
-    const auto scale = [&](ValueRange range) { return is_signed ? 127 / range.max : 255 / width(range); };
+    const auto scale = [&](ValueRange range) {
+      return is_signed ? 127 / range.max : 255 / width(range);
+    };
     const auto value = [&](uint8_t byte, ValueRange range) -> int64_t {
       return is_signed ? static_cast<int8_t>(byte) : byte + std::llround(scale(range) * range.min);
     };
@@ -94,7 +96,14 @@ TEST(QuantizedMatrixMultiply, SumsBeyond32Bits) {
   constexpr int32_t kLong = 140'001;
   for (const QuantizationType type : {ASYMMETRIC_UINT8, SYMMETRIC_INT8}) {
     const uint8_t largest = type == SYMMETRIC_INT8 ? 0x80 : 0xFF;
-    Product{type, 9, 1, kLong, {0, 1}, {0, 1}, test::Bytes(9 * kLong, largest), test::Bytes(kLong, largest)}
+    Product{type,
+            9,
+            1,
+            kLong,
+            {0, 1},
+            {0, 1},
+            test::Bytes(9 * kLong, largest),
+            test::Bytes(kLong, largest)}
         .ExpectPlain();
   }
 }

@@ -121,8 +121,8 @@ TEST(Building, RefusesHugeCostsBeforeTakingTheMemory) {
       {"operations", Beside(kFloat.Embedding(1'000'000, 1000, 1))},
       {"operations", Beside(kFloat.SparseOutput(1000, 1'000'000, 1))},
       // Within the limits, but refused for another reason.
-      {"output width", test::OneLayerNetwork(1, 1, SPARSE_OUTPUT_DNN,
-                                             kFloat.SparseOutput(1, 1'000'000, 1).config)},
+      {"output width",
+       test::OneLayerNetwork(1, 1, SPARSE_OUTPUT_DNN, kFloat.SparseOutput(1, 1'000'000, 1).config)},
   });
 }
 

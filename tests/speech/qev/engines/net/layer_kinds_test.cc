@@ -20,9 +20,9 @@ using MakeLayers = std::vector<SampleLayer> (*)(const SampleLayers&);
 
 // Wide enough for gemmlowp.
 std::vector<SampleLayer> EveryKind(const SampleLayers& make) {
-  return {make.Dnn(12, 9),          make.DnnWithAuxInput(12, 9, 10), make.Recurrent(12, 9),
-          make.Embedding(3, 9, 4),  make.SparseOutput(12, 5, 9),     make.Svdf(5, 9, 2, 8),
-          make.Lstm(12, 9, 10),     make.Convolution(8, 5, 6, 2)};
+  return {make.Dnn(12, 9),         make.DnnWithAuxInput(12, 9, 10), make.Recurrent(12, 9),
+          make.Embedding(3, 9, 4), make.SparseOutput(12, 5, 9),     make.Svdf(5, 9, 2, 8),
+          make.Lstm(12, 9, 10),    make.Convolution(8, 5, 6, 2)};
 }
 
 std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make) {
@@ -91,7 +91,8 @@ TEST(LayerKinds, RunWithASizeOfZero) {
   InEveryFormat(EveryZeroSize, [](const SampleLayer& layer) {
     const test::TestNetwork network(layer.Network(), 2, 3);
     ASSERT_NE(network.network, nullptr);
-    EXPECT_THAT(network.Compute(Input(layer.n_inputs)), testing::Each(testing::Not(testing::IsNan())));
+    EXPECT_THAT(network.Compute(Input(layer.n_inputs)),
+                testing::Each(testing::Not(testing::IsNan())));
   });
 }
 

@@ -34,8 +34,9 @@ TEST(Running, BadIndicesAndNamesGiveNull) {
   EXPECT_EQ(one->GetLayerBuffer("layer_0", &size), nullptr);
   EXPECT_EQ(one->GetLayerBuffer("layer_1", &size), nullptr);
   EXPECT_EQ(size, -7);
-  EXPECT_THAT(log.text(), testing::AllOf(HasSubstr("0 <= index"), HasSubstr("max_batch_size_ > index"),
-                                         HasSubstr("only available for single batch inferences.")));
+  EXPECT_THAT(log.text(),
+              testing::AllOf(HasSubstr("0 <= index"), HasSubstr("max_batch_size_ > index"),
+                             HasSubstr("only available for single batch inferences.")));
 }
 
 TEST(Running, TheLaterLayerHasASharedNameAndAnIdMayBeNegative) {
@@ -68,9 +69,10 @@ TEST(Running, ACopyOfTheStateRestoresIt) {
 }
 
 TEST(Running, ACycleFeedsTheNextComputeUntilItsBufferMoves) {
-  const TestNetwork network(test::NetworkRecord(1, 1,
-                                                {SummingLayer(0, kInputLayerMode, {0, 1}, {{0, 1}}),
-                                                 SummingLayer(1, kOutputLayerMode, {0}, {{1, 0}})}));
+  const TestNetwork network(
+      test::NetworkRecord(1, 1,
+                          {SummingLayer(0, kInputLayerMode, {0, 1}, {{0, 1}}),
+                           SummingLayer(1, kOutputLayerMode, {0}, {{1, 0}})}));
   EXPECT_THAT(network.Compute({1}), ElementsAre(1));
   ASSERT_TRUE(network->SetNumFrames(1, false));
   EXPECT_THAT(network.Compute({2}), ElementsAre(3));
@@ -122,9 +124,12 @@ TEST(Running, AFrameReportsItsFirstBadIdOrIndexOnce) {
   std::memcpy(sparse->GetLayerBuffer("layer_0", &size), indices, sizeof(indices));
 
   const test::LogCapture log;
-  EXPECT_EQ(embedding.Compute({NAN, 2, 4}), TestNetwork(kFloat.Embedding(1, 9, 4).Network()).Compute({2}));
+  EXPECT_EQ(embedding.Compute({NAN, 2, 4}),
+            TestNetwork(kFloat.Embedding(1, 9, 4).Network()).Compute({2}));
   sparse.Compute({1});
-  const auto says = [](const char* text) { return testing::Field(&test::LogLine::text, HasSubstr(text)); };
+  const auto says = [](const char* text) {
+    return testing::Field(&test::LogLine::text, HasSubstr(text));
+  };
   EXPECT_THAT(log.lines(), ElementsAre(says("sparse_input_index >= 0"),
                                        says("sparse_output_index < GetDenseOutputCount()")));
 }
