@@ -12,6 +12,7 @@
 #include "platform/log_stand_in.h"
 #include "speech/common/error_domains.h"
 #include "speech/common/status.h"
+#include "speech/qev/engines/net/layer_factory.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -41,6 +42,13 @@ TEST(StartUp, RegistersBothDomainsAndCreatesThePerThreadKey) {
   EXPECT_EQ(ErrorCodeToString(kerlo::LOGGING_DISABLED), "kerlo::LOGGING_DISABLED");
   EXPECT_EQ(ErrorCodeToString(speech::MMAP_READ_ERROR), "speech::MMAP_READ_ERROR");
   EXPECT_TRUE(SetSlowPathTLS(nullptr));
+}
+
+TEST(StartUp, RegistersTwoFactoriesForEachLayerKind) {
+  for (uint32_t type = 0; type < qev::kNumLayerConfigTypes; ++type) {
+    EXPECT_THAT(qev::GetLayerFactories(static_cast<qev::LayerConfigType>(type)),
+                testing::SizeIs(2));
+  }
 }
 
 TEST(StartUpDeathTest, AFatalRawLineHasThePrefixAndAStackDump) {

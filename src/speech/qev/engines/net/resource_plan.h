@@ -57,6 +57,7 @@ class ResourcePlan {
   // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
   void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
 
+  // For preparations that need the buffers.
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
   int64_t Bytes(int32_t num_frames) const;
@@ -67,6 +68,8 @@ class ResourcePlan {
 
   // For a plan that fits. False when memory runs out.
   bool Allocate(int32_t num_frames);
+
+  // Takes one declared buffer without frames ahead of the others, to tell its failure from theirs.
   static bool AllocateEarly(RawBuffer* buffer);
 
   // Replaces the buffers that have frames: all of them, or none when memory runs out.
