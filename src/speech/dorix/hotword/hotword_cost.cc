@@ -31,9 +31,8 @@ int64_t MainStepOperations(const HotwordData& data) {
 }
 
 bool FirstStageIsFastEnough(const HotwordData& data) {
-  const int64_t catch_up_steps =
-      int64_t{data.model_config.stacker_history_frames} / data.frontend_data.OBSOLETE_stacker_step +
-      1;
+  const int64_t history = data.model_config.stacker_history_frames;
+  const int64_t catch_up_steps = history / data.frontend_data.OBSOLETE_stacker_step + 1;
   return DetectorIsFastEnough(data.first_stage_deep_data, data.first_stage_window) &&
          MainStepOperations(data) <= kMaxCatchUpOperations / catch_up_steps;
 }
