@@ -57,6 +57,9 @@ void Run(const HotwordModel& model, HotwordStateHandle* state, size_t first, siz
 
 std::vector<Bytes> FuzzSeeds() {
   std::vector<Bytes> seeds = ReadFiles(VectorFolder("hotword"), ".model");
+  for (const char* name : {"hotword_float", "hotword_uint8", "hotword_verifier"}) {
+    seeds.push_back(ReadFile(VectorFolder("embedded") + "/" + name + ".model"));
+  }
   seeds.push_back(ExampleFile("hotword.model"));
   for (Bytes& seed : seeds) seed = WithoutModelId(seed);
   return seeds;
