@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "speech/qev/engines/net/inference.h"
@@ -16,10 +14,8 @@
 
 namespace {
 
-using MakeLayer = std::function<test::SampleLayer(const test::SampleLayers&)>;
-
 struct Workload {
-  MakeLayer make_layer;
+  test::SampleLayer (*make_layer)(const test::SampleLayers&);
   qev::QuantizationType quantization;
   int32_t batches = 1;
   int32_t threads = 1;
@@ -65,28 +61,35 @@ void Compute(benchmark::State& state, const Workload& workload) {
   while (state.KeepRunning()) subject.Compute();
 }
 
-benchmark::internal::Benchmark* Add(const std::string& name, const Workload& workload) {
-  return benchmark::RegisterBenchmark(("engine/" + name).c_str(), Compute, workload);
+test::SampleLayer Dnn128(const test::SampleLayers& make) { return make.Dnn(128, 128); }
+test::SampleLayer Dnn512(const test::SampleLayers& make) { return make.Dnn(512, 512); }
+test::SampleLayer Svdf(const test::SampleLayers& make) { return make.Svdf(128, 128, 1, 16); }
+test::SampleLayer Lstm(const test::SampleLayers& make) { return make.Lstm(128, 128, 128); }
+test::SampleLayer Convolution(const test::SampleLayers& make) {
+  return make.Convolution(8, 64, 32, 4);
 }
 
-void AddInEachFormat(const std::string& kind, const std::string& size, const MakeLayer& make) {
-  Add(kind + "_float_" + size, {make, qev::NO_QUANTIZATION});
-  Add(kind + "_uint8_" + size, {make, qev::ASYMMETRIC_UINT8});
-  Add(kind + "_int8_" + size, {make, qev::SYMMETRIC_INT8});
-}
+constexpr auto kFloat = qev::NO_QUANTIZATION;
+constexpr auto kUint8 = qev::ASYMMETRIC_UINT8;
+constexpr auto kInt8 = qev::SYMMETRIC_INT8;
 
-void AddAll() {
-  const MakeLayer dnn_512 = [](const auto& make) { return make.Dnn(512, 512); };
-  Add("dnn_float_128", {[](const auto& make) { return make.Dnn(128, 128); }, qev::NO_QUANTIZATION});
-  AddInEachFormat("dnn", "512", dnn_512);
-  AddInEachFormat("svdf", "128", [](const auto& make) { return make.Svdf(128, 128, 1, 16); });
-  AddInEachFormat("lstm", "128", [](const auto& make) { return make.Lstm(128, 128, 128); });
-  AddInEachFormat("convolution", "64",
-                  [](const auto& make) { return make.Convolution(8, 64, 32, 4); });
-  Add("batch_32_threads_1", {dnn_512, qev::NO_QUANTIZATION, 32, 1})->UseRealTime();
-  Add("batch_32_threads_4", {dnn_512, qev::NO_QUANTIZATION, 32, 4})->UseRealTime();
-}
+#define ENGINE_BENCHMARK(name, ...) \
+  BENCHMARK_CAPTURE(Compute, name, Workload{__VA_ARGS__})->Name("engine/" #name)
 
-[[maybe_unused]] const bool kAdded = (AddAll(), true);
+ENGINE_BENCHMARK(dnn_float_128, Dnn128, kFloat);
+ENGINE_BENCHMARK(dnn_float_512, Dnn512, kFloat);
+ENGINE_BENCHMARK(dnn_uint8_512, Dnn512, kUint8);
+ENGINE_BENCHMARK(dnn_int8_512, Dnn512, kInt8);
+ENGINE_BENCHMARK(svdf_float_128, Svdf, kFloat);
+ENGINE_BENCHMARK(svdf_uint8_128, Svdf, kUint8);
+ENGINE_BENCHMARK(svdf_int8_128, Svdf, kInt8);
+ENGINE_BENCHMARK(lstm_float_128, Lstm, kFloat);
+ENGINE_BENCHMARK(lstm_uint8_128, Lstm, kUint8);
+ENGINE_BENCHMARK(lstm_int8_128, Lstm, kInt8);
+ENGINE_BENCHMARK(convolution_float_64, Convolution, kFloat);
+ENGINE_BENCHMARK(convolution_uint8_64, Convolution, kUint8);
+ENGINE_BENCHMARK(convolution_int8_64, Convolution, kInt8);
+ENGINE_BENCHMARK(batch_32_threads_1, Dnn512, kFloat, 32, 1)->UseRealTime();
+ENGINE_BENCHMARK(batch_32_threads_4, Dnn512, kFloat, 32, 4)->UseRealTime();
 
 }  // namespace

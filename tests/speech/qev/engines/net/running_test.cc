@@ -41,7 +41,7 @@ TEST(Running, BadIndicesAndNamesGiveNull) {
 
 TEST(Running, TheLaterLayerHasASharedNameAndAnIdMayBeNegative) {
   const auto named = [](test::RecordBuilder layer) {
-    return layer.U8(8, 5).Text(7, std::string("twin", 5), test::kStreamAlignment);
+    return layer.U8(8, 5).Text(7, std::string("twin") + '\0', test::kStreamAlignment);
   };
   const TestNetwork network(test::NetworkRecord(
       1, 1,
