@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_target.h"
 #include "speech/qev/engines/net/inference.h"
 #include "support/network_descriptions.h"
+#include "support/sample_layers.h"
 
 namespace test {
 namespace {
@@ -82,6 +83,12 @@ bool SameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan
 
 std::vector<Bytes> FuzzSeeds() {
   std::vector<Bytes> seeds = ReadFiles(SourcePath("tests/vectors/engine"), ".net");
+  // A size of 0 frees the others from their matrices, but mutation would hardly find it.
+  for (const auto type : {qev::NO_QUANTIZATION, qev::ASYMMETRIC_UINT8, qev::SYMMETRIC_INT8}) {
+    for (const SampleLayer& layer : EveryZeroSize({type, /*layout=*/1})) {
+      seeds.push_back(layer.Network().Encode());
+    }
+  }
   for (size_t i = 0; i < seeds.size(); ++i) seeds[i].push_back(i);
   return seeds;
 }

@@ -102,4 +102,21 @@ SampleLayer SampleLayers::Convolution(int32_t length, int32_t n_filters, int32_t
   return {qev::CONVOLUTION, n_inputs, n_outputs, record.Record(18, Matrix(length * n_filters))};
 }
 
+std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make) {
+  return {make.Dnn(0, 9),
+          make.Dnn(9, 0),
+          make.DnnWithAuxInput(9, 9, 0),
+          make.Recurrent(9, 0),
+          make.Embedding(0, 9, 0),
+          make.Embedding(3, 0, 4),
+          make.SparseOutput(0, 5, 9),
+          make.SparseOutput(9, 0, 0),
+          make.Svdf(0, 9, 2, 1),
+          make.Lstm(0, 9, 0),
+          make.Lstm(9, 0, 9),
+          make.Convolution(0, 5, 4, 2),
+          make.Convolution(8, 0, 4, 2),
+          make.Convolution(8, 5, 0, 2)};
+}
+
 }  // namespace test

@@ -45,4 +45,7 @@ struct SampleLayers {
   uint32_t layout = 0;
 };
 
+// Each kind with each of its sizes 0 in turn, where that can run.
+std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make);
+
 }  // namespace test

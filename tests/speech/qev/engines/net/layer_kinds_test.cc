@@ -25,23 +25,6 @@ std::vector<SampleLayer> EveryKind(const SampleLayers& make) {
           make.Lstm(12, 9, 10),    make.Convolution(8, 5, 6, 2)};
 }
 
-std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make) {
-  return {make.Dnn(0, 9),
-          make.Dnn(9, 0),
-          make.DnnWithAuxInput(9, 9, 0),
-          make.Recurrent(9, 0),
-          make.Embedding(0, 9, 0),
-          make.Embedding(3, 0, 4),
-          make.SparseOutput(0, 5, 9),
-          make.SparseOutput(9, 0, 0),
-          make.Svdf(0, 9, 2, 1),
-          make.Lstm(0, 9, 0),
-          make.Lstm(9, 0, 9),
-          make.Convolution(0, 5, 4, 2),
-          make.Convolution(8, 0, 4, 2),
-          make.Convolution(8, 5, 0, 2)};
-}
-
 void InEveryFormat(MakeLayers make_layers, const std::function<void(const SampleLayer&)>& check) {
   for (const QuantizationType type : {NO_QUANTIZATION, ASYMMETRIC_UINT8, SYMMETRIC_INT8}) {
     for (const uint32_t layout : {0, 1}) {
@@ -88,7 +71,7 @@ TEST(LayerKinds, AnyAllocationOfCreationMayFail) {
 }
 
 TEST(LayerKinds, RunWithASizeOfZero) {
-  InEveryFormat(EveryZeroSize, [](const SampleLayer& layer) {
+  InEveryFormat(test::EveryZeroSize, [](const SampleLayer& layer) {
     const test::TestNetwork network(layer.Network(), 2, 3);
     ASSERT_NE(network.network, nullptr);
     EXPECT_THAT(network.Compute(Input(layer.n_inputs)),
