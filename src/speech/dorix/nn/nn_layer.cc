@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint32_t kHiddenPatchAlignment = 16;
 
+// What it costs to visit a layer, however small.
+constexpr int64_t kLayerOperations = 64;
+
 // How far one run reaches into each array, and how many products it forms.
 struct Reach {
   int64_t inputs = 0;
@@ -155,7 +158,7 @@ std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace pla
           StoredBytes(config.biases_size, config.biases_element_size)) {
     return std::nullopt;
   }
-  return reach.products + layer->num_inputs + layer->num_outputs;
+  return kLayerOperations + reach.products + layer->num_inputs + layer->num_outputs;
 }
 
 uint32_t NnLayerInputBufferSize(const NnLayer& layer) {

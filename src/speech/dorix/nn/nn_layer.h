@@ -20,7 +20,7 @@ struct NnLayer {
   uint32_t num_inputs = 0;
   uint32_t num_outputs = 0;
   uint32_t row_stride = 0;  // Weights from one row to the next.
-  uint32_t row_terms = 0;  // Products in one output's sum, those that fill its last group included.
+  uint32_t row_terms = 0;   // Products in one output's sum, with those that fill a group.
   bool linear = false;
   bool skip_warmup = false;
   uint16_t frame_hop = 0;
