@@ -59,6 +59,14 @@ class ExampleTest {
   }
 
   @Test
+  void theReadmeQuotesTheExample() {
+    String readme = new String(file("README.md"), StandardCharsets.UTF_8);
+    String example = new String(file("examples/Listen.java"), StandardCharsets.UTF_8);
+    String quote = readme.split("```java\n")[1].split("```")[0];
+    assertTrue(example.contains(quote.indent(4)), quote);
+  }
+
+  @Test
   void listensToTheFirstChannelOfAFasterRecording() throws Exception {
     // From 5 s to 7.5 s, with each sample twice and a silent second channel.
     byte[] speech = recording("conversation");
