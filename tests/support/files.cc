@@ -1,6 +1,5 @@
 #include "support/files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,8 +12,7 @@ namespace test {
 std::string SourcePath(const std::string& path) { return DORIX_SOURCE_DIR "/" + path; }
 
 std::string VectorFolder(const std::string& folder) {
-  const char* const root = std::getenv("DORIX_TEST_VECTORS");
-  return (root != nullptr ? root : SourcePath("tests/vectors")) + "/" + folder;
+  return SourcePath("tests/vectors/" + folder);
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -15,7 +15,7 @@ using Samples = std::vector<int16_t>;
 // The full path of a file, given its path within the repository.
 std::string SourcePath(const std::string& path);
 
-// The folder of tests/vectors/, or of $DORIX_TEST_VECTORS when that is set.
+// The full path of a folder of tests/vectors/.
 std::string VectorFolder(const std::string& folder);
 
 Bytes ReadFile(const std::string& path);

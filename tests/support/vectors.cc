@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -52,7 +53,8 @@ std::vector<std::vector<int>> VectorCase::Tuples(const std::string& key) const {
 
 void ReplayVectors(const std::string& folder, const std::set<std::string>& known_keys,
                    const std::function<void(const VectorCase&)>& run) {
-  const std::string directory = VectorFolder(folder);
+  const char* const root = std::getenv("DORIX_TEST_VECTORS");
+  const std::string directory = root != nullptr ? root + ("/" + folder) : VectorFolder(folder);
   std::ifstream cases(directory + "/cases.txt");
   int count = 0;
   for (std::string line; std::getline(cases, line);) {

@@ -38,8 +38,8 @@ class VectorCase {
   std::map<std::string, std::string> values_;
 };
 
-// Runs every case of `folder`, and names each one that fails. A key outside `known_keys` fails its
-// case, and a folder without cases fails the test.
+// Runs every case of `folder`, taken from $DORIX_TEST_VECTORS when that is set, and names each one
+// that fails. A key outside `known_keys` fails its case, and a folder without cases fails the test.
 void ReplayVectors(const std::string& folder, const std::set<std::string>& known_keys,
                    const std::function<void(const VectorCase&)>& run);
 
