@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "fuzz/fuzz_target.h"
+#include "speech/dorix/echo_canceller/echo_canceller_cost.h"
 #include "speech/dorix/echo_canceller/test_canceller.h"
 
 namespace test {
@@ -14,8 +15,12 @@ namespace {
 // At the low rates even long settings come to few samples, so a short stream reaches every phase.
 constexpr int32_t kSampleRates[] = {8000, 1000, 250, 16000, 44100, 1, 3000000, INT32_MAX};
 
+// The stream lasts long at those rates, so a configuration within the limits can still take minutes
+// over it.
+constexpr int64_t kMaxOperationsPerRun = 1 << 26;
+
 // Silence, faint noise and full scale in turn.
-Samples Played() {
+Samples MakePlayed() {
   Samples played(200);
   for (const Samples& part : {Noise(1400, INT16_MAX), Noise(300, 3), Samples(300, INT16_MIN)}) {
     played.insert(played.end(), part.begin(), part.end());
@@ -23,9 +28,13 @@ Samples Played() {
   return played;
 }
 
+const Samples& Played() {
+  static const Samples played = MakePlayed();
+  return played;
+}
+
 Samples Cancel(EchoCanceller* canceller, const std::vector<EchoCall>& calls, size_t flush_at) {
-  static const Samples played = Played();
-  EchoStreams streams{played, EchoOf(played, 20)};
+  EchoStreams streams{Played(), EchoOf(Played(), 20)};
   streams.mixed.back() = INT16_MIN;
   canceller->Reset();
   canceller->Run(calls, calls[0].room, &streams, flush_at);
@@ -49,6 +58,7 @@ void FuzzOne(const Bytes& input) {
   EchoCanceller canceller(*config, kSampleRates[input[0] % std::size(kSampleRates)]);
   if (canceller.refused()) return;
   if (!canceller.ok()) std::abort();
+  if (EchoCancellerOperations(canceller.data(), Played().size()) > kMaxOperationsPerRun) return;
 
   const std::vector<EchoCall> ragged = {{170, 230, 61}, {0, 9, 1}, {31, 0, 200}, {50, 50, 0}};
   if (Cancel(&canceller, ragged, SIZE_MAX) != Cancel(&canceller, {{4096, 4096, 4096}}, SIZE_MAX)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/arithmetic.h"
-#include "speech/dorix/echo_canceller/cost_limits.h"
 #include "speech/dorix/math/fft.h"
 #include "speech/dorix/math/fixed_math.h"
 #include "speech/dorix/memory/log.h"
@@ -24,13 +23,11 @@ bool DeriveLengths(const EchoCancellerParams* params, const AlignerConfig* confi
          REQUIRE_INT_GT(data->min_mixed_samples, 0) && REQUIRE_INT_GT(data->signal_step_samples, 0);
 }
 
-bool DeriveTransforms(AlignerData* data) {
+void DeriveTransforms(AlignerData* data) {
   const int32_t min_fft_size = AlignerFftSize(data->min_reference_samples, data->min_mixed_samples);
   data->max_fft_size = AlignerFftSize(data->max_reference_samples, data->max_mixed_samples);
   data->max_fft_shift = BitLength(data->max_fft_size);
   data->num_ffts = data->max_fft_shift - BitLength(min_fft_size) + 1;
-  return REQUIRE_INT_LE(data->max_fft_size, kMaxAlignerFftSize) &&
-         REQUIRE_INT_LE(data->max_fft_size, kMaxPassesPerSample * data->signal_step_samples);
 }
 
 }  // namespace
@@ -45,9 +42,8 @@ AlignerData* AlignerDataAlloc(const EchoCancellerParams* params, const AlignerCo
     return nullptr;
   }
   AlignerData* const data = MemoryArenaNew(out, arena);
-  if (data == nullptr || !DeriveLengths(params, config, data) || !DeriveTransforms(data)) {
-    return nullptr;
-  }
+  if (data == nullptr || !DeriveLengths(params, config, data)) return nullptr;
+  DeriveTransforms(data);
   data->latch_threshold = SaturateToInt32(config->latch_threshold * 32768.0f);
   data->slide_reference_signal = config->slide_reference_signal != 0;
   return data;

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "base/arithmetic.h"
-#include "speech/dorix/echo_canceller/cost_limits.h"
-#include "speech/dorix/echo_canceller/lpc_eraser.h"
+#include "speech/dorix/echo_canceller/predictor.h"
 #include "speech/dorix/math/hann_window.h"
 #include "speech/dorix/memory/log.h"
 
@@ -18,53 +17,58 @@ bool DeriveFrame(const EchoCancellerParams* params, const EraserConfig* config, 
   data->frame_size = 2 * data->sample_step;
   data->num_bins = data->sample_step;
   data->fft_data.fft_size = FftSizeFor(data->frame_size);
-  return REQUIRE_INT_LE(data->frame_size, kMaxEraserFrameSize);
+  return true;
 }
 
 bool CheckOriginalEraser(const EraserData* data) {
   // Smoothing needs a neighbour for each bin of a frame.
   const int32_t frame_size = data->num_bins;
-  return REQUIRE_INT_GE(frame_size, 2) &&
-         REQUIRE_INT_LE(data->frequency_smoothing_iterations, kMaxPassesPerSample);
+  return REQUIRE_INT_GE(frame_size, 2);
 }
 
-CrossCorrelationData DeriveCrossCorrelation(const CrossCorrelationConfig& config) {
-  const float factor = config.forgetting_factor;
+CrossCorrelationData* CrossCorrelationDataAlloc(const CrossCorrelationConfig* config,
+                                                CrossCorrelationData* out, MemoryArena* arena) {
+  CrossCorrelationData* const data = MemoryArenaNew(out, arena);
+  if (data == nullptr || !REQUIRE_INT_GE(config->max_lag, 0)) return nullptr;
+  const float factor = config->forgetting_factor;
   const auto factor_q9 = static_cast<uint16_t>(SaturateToInt32(factor * double{kForgettingOne}));
-  return {config.max_lag,
-          {factor, 1 - factor},
-          {factor_q9, static_cast<uint16_t>(kForgettingOne - factor_q9)}};
+  data->max_lag = config->max_lag;
+  data->forgetting_float = {factor, 1 - factor};
+  data->forgetting_fixed = {factor_q9, static_cast<uint16_t>(kForgettingOne - factor_q9)};
+  return data;
 }
 
-// Only the float eraser can keep old predictors.
-bool DeriveHistoryFrames(const EchoCancellerParams* params, int64_t history_ms,
-                         const EraserData* eraser, SubbandEraserData* data) {
-  data->prediction_coefficient_history_frames = 1;
-  if (history_ms == 0 || eraser->eraser_data_type != kEraserDataTypeFloat) return true;
-  if (!REQUIRE_TRUE(FitsInt32(history_ms * params->sample_rate))) return false;
-  data->prediction_coefficient_history_frames =
-      history_ms * params->sample_rate / 1000 / eraser->sample_step + 3;
+bool DeriveHistoryFrames(int64_t history_ms, int32_t sample_step, int32_t sample_rate,
+                         SubbandEraserData* data) {
+  if (history_ms == 0) return true;
+  if (!REQUIRE_TRUE(FitsInt32(history_ms * sample_rate))) return false;
+  data->prediction_coefficient_history_frames = history_ms * sample_rate / 1000 / sample_step + 3;
   return REQUIRE_INT_LE(data->prediction_coefficient_history_frames, INT16_MAX);
 }
 
-bool DeriveSubbands(const EchoCancellerParams* params, const SubbandEraserConfig& config,
-                    EraserData* eraser) {
-  SubbandEraserData* const data = &eraser->additional_data.subband_eraser_data;
-  data->cross_correlation_data = DeriveCrossCorrelation(config.cross_correlation_config);
-  data->predictor_order = config.predictor_order;
-  data->is_solvable = eraser->eraser_data_type == kEraserDataTypeFloat
-                          ? config.predictor_order <= kMaxPredictorOrder
-                          : config.predictor_order == kMaxPredictorOrder;
-  data->update_rate = config.update_rate;
-  data->threshold = static_cast<int16_t>(SaturateToInt32(config.threshold * 32767.0f));
+SubbandEraserData* SubbandEraserDataAlloc(const SubbandEraserConfig* config, int32_t sample_step,
+                                          int32_t sample_rate, EraserDataType data_type,
+                                          SubbandEraserData* out, MemoryArena* arena) {
+  SubbandEraserData* const data = MemoryArenaNew(out, arena);
+  if (data == nullptr ||
+      CrossCorrelationDataAlloc(&config->cross_correlation_config, &data->cross_correlation_data,
+                                arena) == nullptr) {
+    return nullptr;
+  }
+  const bool is_float = data_type == kEraserDataTypeFloat;
+  const uint16_t order = config->predictor_order;
+  data->predictor_order = order;
+  data->is_solvable = is_float ? order <= kMaxPredictorOrder : order == kMaxPredictorOrder;
+  data->update_rate = config->update_rate;
+  data->threshold = static_cast<int16_t>(SaturateToInt32(config->threshold * 32767.0f));
 
-  const int64_t num_lags = int64_t{config.cross_correlation_config.max_lag} + 1;
-  return REQUIRE_INT_GE(eraser->sample_step, 1) && REQUIRE_INT_GE(num_lags, 1) &&
-         REQUIRE_INT_LE(num_lags, kMaxPassesPerSample) &&
-         REQUIRE_INT_GE(config.predictor_order, 1) &&
-         (!data->is_solvable || REQUIRE_INT_LE(config.predictor_order, num_lags)) &&
-         DeriveHistoryFrames(params, config.prediction_coefficient_history_ms, eraser, data) &&
-         REQUIRE_INT_LE(LPCEraserStateBytes(eraser), kMaxSubbandBytes);
+  const int64_t num_lags = int64_t{data->cross_correlation_data.max_lag} + 1;
+  // Only the float eraser can keep old predictors.
+  const int64_t history_ms = is_float ? config->prediction_coefficient_history_ms : 0;
+  const bool ok = REQUIRE_INT_GE(sample_step, 1) && REQUIRE_INT_GE(order, 1) &&
+                  (!data->is_solvable || REQUIRE_INT_LE(order, num_lags)) &&
+                  DeriveHistoryFrames(history_ms, sample_step, sample_rate, data);
+  return ok ? data : nullptr;
 }
 
 template <typename Weight>
@@ -79,7 +83,9 @@ bool DeriveKind(const EchoCancellerParams* params, const EraserConfig* config, E
   if (config->eraser_type == kEraserTypeOriginal) return CheckOriginalEraser(data);
   const auto* const lpc_config = std::get_if<LPCEraserConfig>(&config->additional_config);
   return REQUIRE_TRUE(config->eraser_type == kEraserTypeLpc && lpc_config != nullptr) &&
-         DeriveSubbands(params, lpc_config->subband_eraser_config, data) &&
+         SubbandEraserDataAlloc(&lpc_config->subband_eraser_config, data->sample_step,
+                                params->sample_rate, config->eraser_data_type,
+                                &data->additional_data.subband_eraser_data, arena) != nullptr &&
          (config->eraser_data_type != kEraserDataTypeFloat ||
           WindowAlloc(data, &data->additional_data.window_float, arena));
 }

@@ -20,7 +20,7 @@ struct SubbandEraserData {
   bool is_solvable = false;  // With an order that has no solver, no echo is ever predicted.
   uint32_t update_rate = 0;
   int16_t threshold = 0;  // Q15.
-  int32_t prediction_coefficient_history_frames = 0;
+  int32_t prediction_coefficient_history_frames = 1;
 };
 
 struct LPCEraserData {

@@ -8,7 +8,7 @@ namespace dorix {
 namespace {
 
 int64_t LagsPerSubband(const SubbandEraserData& data) {
-  return data.cross_correlation_data.max_lag + 1;
+  return int64_t{data.cross_correlation_data.max_lag} + 1;
 }
 
 int64_t TotalLags(const EraserData* data) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "speech/dorix/echo_canceller/echo_canceller.h"
+#include "speech/dorix/echo_canceller/echo_canceller_cost.h"
 
 namespace dorix {
 
@@ -18,7 +19,7 @@ EchoCancellerData* EchoCancellerDataAlloc(const EchoCancellerParams* params,
     return nullptr;
   }
   data->precomputed_alignment = config->precomputed_alignment;
-  return data;
+  return EchoCancellerCostIsBearable(params, data) ? data : nullptr;
 }
 
 EchoCancellerState* EchoCancellerStateAlloc(const EchoCancellerData* data, EchoCancellerState* out,

@@ -44,13 +44,13 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       {{}, INT32_MAX, "4294967295"},
       {RecordBuilder().I32(3, INT32_MAX), 16000, "4294967295"},
       {RecordBuilder().I32(3, -1), 16000, "ms=-1"},
-      {Aligner(RecordBuilder().I32(2, 70000).I32(6, 1000)), 16000, "kMaxAlignerFftSize"},
-      {Aligner(RecordBuilder().I32(6, 3)), 16000, "kMaxPassesPerSample"},
+      {Aligner(RecordBuilder().I32(2, 268000)), 16000, "kMaxObjectBytes"},
+      {Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)), 16000, "kMaxOperationsPerFrame"},
       {Eraser(RecordBuilder().I32(1, INT32_MAX)), 16000, "FitsInt32"},
-      {Eraser(RecordBuilder().I32(1, 16385)), 16000, "kMaxEraserFrameSize"},
-      {Eraser(RecordBuilder().I32(2, 1025)), 16000, "kMaxPassesPerSample"},
-      {Lpc(MaxLag(INT32_MAX)), 16000, "kMaxPassesPerSample"},
-      {Lpc(MaxLag(1000), 1000), 16000, "kMaxSubbandBytes"},
+      {Eraser(RecordBuilder().I32(2, 30000)), 16000, "kMaxOperationsPerFrame"},
+      {Eraser(RecordBuilder().I32(1, 1).I32(2, 200000)), 16000, "kMaxOperationsPerFrame"},
+      {Lpc(MaxLag(INT32_MAX)), 16000, "kMaxObjectBytes"},
+      {Lpc(MaxLag(200000), 1), 16000, "kMaxOperationsPerFrame"},
       {Lpc(RecordBuilder().U16(5, 65535), 1), 16000, "history_frames=131073"},
       {Lpc(RecordBuilder().U16(5, 65535)), 48000, "FitsInt32"},
   };
@@ -65,14 +65,39 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
   }
 }
 
-TEST(EchoConfig, EveryLimitAtOnceStillFitsOneObject) {
-  const RecordBuilder largest =
-      Lpc(MaxLag(39), 16384)
-          .Record(1, RecordBuilder().I32(1, 1).I32(2, 65000).I32(3, 1).I32(4, 500))
-          .I32(3, 268435);
-  const EchoCanceller canceller(ReadEchoConfig(largest.Encode()).value(), 16000);
+TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
+  const RecordBuilder configs[] = {
+      Aligner(RecordBuilder().I32(6, 1)),
+      Aligner(RecordBuilder().I32(2, 70000)),
+      Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)).I32(4, 0),  // The aligner never runs.
+      Eraser(RecordBuilder().I32(1, 20000)),
+      Eraser(RecordBuilder().I32(2, 29000)),
+      Eraser(RecordBuilder().I32(2, INT32_MIN)),
+      Lpc(MaxLag(2000)),
+  };
+  for (const RecordBuilder& config : configs) {
+    EXPECT_TRUE(EchoCanceller(ReadEchoConfig(config.Encode()).value(), 16000).ok())
+        << "row " << &config - configs;
+  }
+}
+
+// The estimate that refuses must not let through what the arena would refuse, nor be far too high.
+TEST(EchoConfig, TheLargestThatIsNotRefusedNearlyFillsOneObject) {
+  const auto with_lags = [](int32_t max_lag) {
+    const RecordBuilder aligner = RecordBuilder().I32(1, 1).I32(2, 16000).I32(3, 1);
+    return ReadEchoConfig(Lpc(MaxLag(max_lag)).Record(1, aligner).I32(3, 268435).Encode()).value();
+  };
+  const dorix::EchoCancellerParams params{16000};
+  const LogCapture quiet;
+  int32_t max_lag = 0;
+  for (int32_t bit = 1 << 14; bit > 0; bit /= 2) {
+    const dorix::EchoCancellerConfig config = with_lags(max_lag + bit);
+    dorix::MemoryArena arena;
+    if (EchoCancellerDataAlloc(&params, &config, nullptr, &arena) != nullptr) max_lag += bit;
+  }
+  const EchoCanceller canceller(with_lags(max_lag), params.sample_rate);
   EXPECT_TRUE(canceller.ok());
-  EXPECT_GT(canceller.bytes(), kMaxObjectBytes * 3 / 4);
+  EXPECT_GT(canceller.bytes(), kMaxObjectBytes / 100 * 99);
 }
 
 }  // namespace

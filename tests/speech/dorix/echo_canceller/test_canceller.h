@@ -69,6 +69,7 @@ class EchoCanceller {
   bool latched() const { return state_->aligner_result.latched != 0; }
   int32_t alignment_index() const { return dorix::EchoCancellerAlignmentIndex(state_); }
   size_t ideal_output_size() const { return dorix::EchoCancellerIdealOutputSize(data_); }
+  const dorix::EchoCancellerData* data() const { return data_; }
   size_t bytes() const { return arena_.used; }
 
   void Reset() { dorix::EchoCancellerStateReset(data_, state_); }

@@ -1,0 +1,19 @@
+// What an echo configuration costs, so that one beyond base/cost_limits.h is refused before its
+// State is built.
+
+#pragma once
+
+#include <cstdint>
+
+#include "speech/dorix/echo_canceller/echo_canceller.h"
+
+namespace dorix {
+
+// The work that a configuration can multiply, for `samples` of audio and for at least one step, in
+// the dearer of the two phases. `samples` must be below 2^25.
+int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
+
+// Logs the limit that it passes, if any.
+bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data);
+
+}  // namespace dorix
