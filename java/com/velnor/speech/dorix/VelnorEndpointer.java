@@ -3,7 +3,7 @@ package com.velnor.speech.dorix;
 import java.util.Objects;
 
 /** Tells when speech starts and stops in a stream of mono audio. */
-public final class VelnorEndpointer implements AutoCloseable {
+public final class VelnorEndpointer extends ModelUser {
   /** Where an endpointer stands. All of it changes only in a call that scores a frame. */
   public static final class VelnorEndpointerResult {
     /** The {@link #endpointerEvent} while nobody speaks. */
@@ -31,10 +31,6 @@ public final class VelnorEndpointer implements AutoCloseable {
     NativeLibrary.load();
   }
 
-  private final Object lock = new Object();
-  private final SharedRecord model;
-  private long handle;
-
   /**
    * Makes an endpointer that has heard nothing yet.
    *
@@ -42,11 +38,9 @@ public final class VelnorEndpointer implements AutoCloseable {
    * @throws NullPointerException if {@code endpointerData} is null or has been closed
    */
   public VelnorEndpointer(VelnorEndpointerData endpointerData) {
-    model = Objects.requireNonNull(endpointerData, "endpointerData is null.").record;
-    synchronized (model) {
-      handle = nativeNew(endpointerData);
-      model.retain();
-    }
+    super(
+        Objects.requireNonNull(endpointerData, "endpointerData is null.").record,
+        () -> nativeNew(endpointerData));
   }
 
   /**
@@ -98,19 +92,9 @@ public final class VelnorEndpointer implements AutoCloseable {
     }
   }
 
-  /**
-   * Frees the native memory; a second call does nothing. Any thread may call this, and it waits for
-   * a call that is under way.
-   */
   @Override
-  public void close() {
-    synchronized (lock) {
-      if (handle != 0) {
-        nativeClose(handle);
-        handle = 0;
-        model.release();
-      }
-    }
+  void closeNative(long handle) {
+    nativeClose(handle);
   }
 
   private static native long nativeNew(VelnorEndpointerData endpointerData);

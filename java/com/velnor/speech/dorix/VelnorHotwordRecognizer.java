@@ -9,7 +9,7 @@ import java.util.Objects;
  * {@link #adaptSpeakerModel} after each of a few detections. Store the last model that it returns,
  * and give that to later recognizers.
  */
-public final class VelnorHotwordRecognizer implements AutoCloseable {
+public final class VelnorHotwordRecognizer extends ModelUser {
   /** What one call of {@link #process} found. */
   public static final class VelnorHotwordResult {
     /** Where one phrase stands. All but its text is 0 or false while only the first stage runs. */
@@ -97,10 +97,6 @@ public final class VelnorHotwordRecognizer implements AutoCloseable {
     NativeLibrary.load();
   }
 
-  private final Object lock = new Object();
-  private final SharedRecord model;
-  private long handle;
-
   /**
    * Makes a recognizer that does not say who spoke.
    *
@@ -108,11 +104,7 @@ public final class VelnorHotwordRecognizer implements AutoCloseable {
    * @throws NullPointerException if {@code hotwordData} is null or has been closed
    */
   public VelnorHotwordRecognizer(VelnorHotwordData hotwordData) {
-    model = recordOf(hotwordData);
-    synchronized (model) {
-      handle = nativeNew(hotwordData);
-      model.retain();
-    }
+    super(recordOf(hotwordData), () -> nativeNew(hotwordData));
   }
 
   /**
@@ -125,11 +117,7 @@ public final class VelnorHotwordRecognizer implements AutoCloseable {
    * @throws UnsupportedOperationException if there are slots, but the model has no verifier
    */
   public VelnorHotwordRecognizer(VelnorHotwordData hotwordData, byte[][] speakerModelBytes) {
-    model = recordOf(hotwordData);
-    synchronized (model) {
-      handle = nativeNew(hotwordData, speakerModelBytes);
-      model.retain();
-    }
+    super(recordOf(hotwordData), () -> nativeNew(hotwordData, speakerModelBytes));
   }
 
   /**
@@ -215,19 +203,9 @@ public final class VelnorHotwordRecognizer implements AutoCloseable {
     }
   }
 
-  /**
-   * Frees the native memory; a second call does nothing. Any thread may call this, and it waits for
-   * a call that is under way.
-   */
   @Override
-  public void close() {
-    synchronized (lock) {
-      if (handle != 0) {
-        nativeClose(handle);
-        handle = 0;
-        model.release();
-      }
-    }
+  void closeNative(long handle) {
+    nativeClose(handle);
   }
 
   private static SharedRecord recordOf(VelnorHotwordData hotwordData) {
