@@ -9,20 +9,27 @@
 
 namespace dorix {
 
-// Each replaces the pending exception, if there is one, and returns what ThrowNew does; or 0 when
-// the exception's own class cannot be found.
-jint JniThrowOutOfMemoryError(JNIEnv* env, const char* message);
-jint JniThrowNoClassDefFoundError(JNIEnv* env, const char* message);
-jint JniThrowNoSuchFieldError(JNIEnv* env, const char* message);
-jint JniThrowNoSuchMethodError(JNIEnv* env, const char* message);
-jint JniThrowRuntimeException(JNIEnv* env, const char* message);
-jint JniThrowNullPointerException(JNIEnv* env, const char* message);
-jint JniThrowIllegalArgumentException(JNIEnv* env, const char* message);
-jint JniThrowArrayIndexOutOfBoundsException(JNIEnv* env, const char* message);
-jint JniThrowIllegalStateException(JNIEnv* env, const char* message);
-jint JniThrowUnsupportedOperationException(JNIEnv* env, const char* message);
+// A function that throws one class of exception.
+struct JniThrow {
+  const char* class_name;
 
-using JniThrow = jint (*)(JNIEnv* env, const char* message);
+  // Replaces the pending exception, if there is one, and returns what ThrowNew does; or 0 when the
+  // exception's own class cannot be found.
+  jint operator()(JNIEnv* env, const char* message) const;
+};
+
+inline constexpr JniThrow JniThrowOutOfMemoryError{"java/lang/OutOfMemoryError"};
+inline constexpr JniThrow JniThrowNoClassDefFoundError{"java/lang/NoClassDefFoundError"};
+inline constexpr JniThrow JniThrowNoSuchFieldError{"java/lang/NoSuchFieldError"};
+inline constexpr JniThrow JniThrowNoSuchMethodError{"java/lang/NoSuchMethodError"};
+inline constexpr JniThrow JniThrowRuntimeException{"java/lang/RuntimeException"};
+inline constexpr JniThrow JniThrowNullPointerException{"java/lang/NullPointerException"};
+inline constexpr JniThrow JniThrowIllegalArgumentException{"java/lang/IllegalArgumentException"};
+inline constexpr JniThrow JniThrowArrayIndexOutOfBoundsException{
+    "java/lang/ArrayIndexOutOfBoundsException"};
+inline constexpr JniThrow JniThrowIllegalStateException{"java/lang/IllegalStateException"};
+inline constexpr JniThrow JniThrowUnsupportedOperationException{
+    "java/lang/UnsupportedOperationException"};
 
 // Returns `condition`, and throws when it is false, so that a native's checks chain with &&.
 inline bool Require(JNIEnv* env, bool condition, JniThrow raise, const char* message) {

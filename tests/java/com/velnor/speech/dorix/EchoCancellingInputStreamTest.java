@@ -102,6 +102,17 @@ class EchoCancellingInputStreamTest {
     }
   }
 
+  @Test
+  void aCallThatOnlyLatchesHasMovedSomething() throws Throwable {
+    byte[] alignedAtZero = {1, 4, 0, 0, 0, 0};
+    byte[] b = new byte[8];
+    try (var s = new EchoCancellingInputStream(stream(b), stream(b), alignedAtZero, RATE)) {
+      assertEquals(0, callNative(s, "nativeProcess", b, 0, b, 0, b, 0, 8));
+      assertTrue(s.isLatched());
+      assertEquals(-1, callNative(s, "nativeProcess", b, 0, b, 0, b, 0, 8));
+    }
+  }
+
   private static Executable create(byte[] config, int rate) {
     return () -> new EchoCancellingInputStream(stream(DEFAULTS), stream(DEFAULTS), config, rate);
   }
