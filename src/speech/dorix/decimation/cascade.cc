@@ -23,10 +23,9 @@ Progress RunStage(int stage, InputSamples input, const CascadeData& data, Cascad
 }
 
 size_t HandOutPending(CascadeState* state, OutputSamples output) {
-  const InputSamples samples = state->pending.First(output.size);
-  std::copy_n(samples.data, samples.size, output.data);
-  state->pending = state->pending.From(samples.size);
-  return samples.size;
+  const size_t count = std::min(state->pending.size, output.size);
+  std::copy_n(state->pending.Take(count), count, output.data);
+  return count;
 }
 
 struct Pass {
@@ -58,8 +57,8 @@ Pass RunStages(InputSamples input, const CascadeData& data, CascadeState* state,
 
 }  // namespace
 
-bool CascadeStateAllocArrays(const CascadeData& data, uint32_t ideal_buffer_size,
-                             CascadeState* state, MemoryArena* arena) {
+bool DecimatorStateAllocArrays(const CascadeData& data, uint32_t ideal_buffer_size,
+                               CascadeState* state, MemoryArena* arena) {
   state->staging.size = ideal_buffer_size + kStageGap * std::max(NumStages(data) - 1, 0);
   return MemoryArenaAllocArray(state->staging.size, &state->staging.data, arena) &&
          MemoryArenaAllocArray(data.num_halving_stages, &state->halving_states, arena);

@@ -22,8 +22,8 @@ struct CascadeState {
   HalvingStageState* halving_states = nullptr;
 };
 
-bool CascadeStateAllocArrays(const CascadeData& data, uint32_t ideal_buffer_size,
-                             CascadeState* state, MemoryArena* arena);
+bool DecimatorStateAllocArrays(const CascadeData& data, uint32_t ideal_buffer_size,
+                               CascadeState* state, MemoryArena* arena);
 
 // While output is pending, a call hands out only that. Without any stage nothing ever moves.
 Progress CascadeProcess(InputSamples input, const CascadeData& data, CascadeState* state,

@@ -20,10 +20,16 @@ constexpr size_t kPhasesPerRow = 16;
 // Every row sums to 144, and the pre-filter's gain is 64 * 16 / 9: together 2^kGainBits.
 constexpr int kGainBits = 14;
 constexpr int32_t kDecimate44k1Taps[kPhases / kPhasesPerRow][kTaps] = {
-    {19, 33, 37, 34, 20, 1}, {17, 32, 36, 34, 22, 3}, {15, 30, 36, 35, 23, 5},
-    {13, 29, 36, 35, 24, 7}, {11, 27, 36, 35, 26, 9}, {9, 26, 35, 36, 27, 11},
-    {7, 24, 35, 36, 29, 13}, {5, 23, 35, 36, 30, 15}, {3, 22, 34, 37, 31, 17},
-    {1, 20, 34, 37, 33, 19},
+    {19, 33, 37, 34, 20, 1},  //
+    {17, 32, 36, 34, 22, 3},  //
+    {15, 30, 36, 35, 23, 5},  //
+    {13, 29, 36, 35, 24, 7},  //
+    {11, 27, 36, 35, 26, 9},  //
+    {9, 26, 35, 36, 27, 11},  //
+    {7, 24, 35, 36, 29, 13},  //
+    {5, 23, 35, 36, 30, 15},  //
+    {3, 22, 34, 37, 31, 17},  //
+    {1, 20, 34, 37, 33, 19},  //
 };
 
 // Two poles of radius 0.75. Returns how many samples the buffer had room for.

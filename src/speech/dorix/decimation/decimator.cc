@@ -52,7 +52,7 @@ DecimatorState* DecimatorStateAlloc(const DecimatorData* data, uint32_t ideal_bu
   if (data->mode == kDecimationMode44k1To16k) {
     ok = Decimate44k1To16kStateAllocArrays(ideal_buffer_size, &state->state_44k1_to_16k, arena);
   } else if (data->mode == kDecimationModeGeneric) {
-    ok = CascadeStateAllocArrays(data->cascade, ideal_buffer_size, &state->cascade, arena);
+    ok = DecimatorStateAllocArrays(data->cascade, ideal_buffer_size, &state->cascade, arena);
   }
   return ok ? state : nullptr;
 }

@@ -13,9 +13,11 @@ constexpr struct {
   int32_t output_rate;
   DecimationMode mode;
 } kDedicatedModes[] = {
-    {16000, 8000, kDecimationMode2To1},      {24000, 16000, kDecimationMode24kTo16k},
-    {32000, 16000, kDecimationMode2To1},     {44100, 16000, kDecimationMode44k1To16k},
-    {48000, 16000, kDecimationMode48kTo16k},
+    {16000, 8000, kDecimationMode2To1},        //
+    {24000, 16000, kDecimationMode24kTo16k},   //
+    {32000, 16000, kDecimationMode2To1},       //
+    {44100, 16000, kDecimationMode44k1To16k},  //
+    {48000, 16000, kDecimationMode48kTo16k},   //
 };
 
 struct Fraction {

@@ -7,19 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "speech/dorix/math/sample_range.h"
+
 namespace dorix {
-
-template <typename Sample>
-struct SampleRange {
-  Sample* data;
-  size_t size;
-
-  SampleRange From(size_t offset) const { return {data + offset, size - offset}; }
-  SampleRange First(size_t count) const { return {data, std::min(count, size)}; }
-};
-
-using InputSamples = SampleRange<const int16_t>;
-using OutputSamples = SampleRange<int16_t>;
 
 struct Progress {
   size_t consumed = 0;  // Leading input samples that are not needed again.

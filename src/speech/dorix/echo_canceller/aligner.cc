@@ -12,7 +12,8 @@
 namespace dorix {
 namespace {
 
-constexpr int16_t kHalfQ15 = 1 << 14;
+constexpr int kHalfQ15Bits = 14;
+constexpr int16_t kHalfQ15 = 1 << kHalfQ15Bits;
 constexpr int32_t kNoPeak = -1;
 
 bool TransformsAlloc(int32_t fft_size, AlignerTransforms* transforms, MemoryArena* arena) {
@@ -126,7 +127,9 @@ void Attempt(const AlignerData* data, AlignerState* state, AlignerResult* result
   result->peak_correlation_index = peak;
   if (peak == kNoPeak) return;
   result->estimated_lag = last_lag - peak;
-  result->confidence = Confidence(correlation[peak], shift + 2 * fft_shift - 30, mixed_bits);
+  // The three transforms leave 1 / size^2 of the correlation, and two agreeing bits give 2^28.
+  const int exponent = shift + 2 * (fft_shift - 1) - 2 * kHalfQ15Bits;
+  result->confidence = Confidence(correlation[peak], exponent, mixed_bits);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ AlignerConfig* AlignerConfigRead(ByteBuffer* cursor, AlignerConfig* out, bool* o
 }
 
 constexpr auto kCrossCorrelationConfigFields = Record<CrossCorrelationConfig>(
-    "CrossCorrelationConfig", Optional(1, "max_lag", &CrossCorrelationConfig::max_lag),
+    "CrossCorrelationConfig",  //
+    Optional(1, "max_lag", &CrossCorrelationConfig::max_lag),
     Optional(2, "forgetting_factor", &CrossCorrelationConfig::forgetting_factor));
 
 CrossCorrelationConfig* CrossCorrelationConfigRead(ByteBuffer* cursor, CrossCorrelationConfig* out,
@@ -48,8 +49,9 @@ SubbandEraserConfig* SubbandEraserConfigRead(ByteBuffer* cursor, SubbandEraserCo
 }
 
 constexpr auto kLPCEraserConfigFields = Record<LPCEraserConfig>(
-    "LPCEraserConfig", Optional(2, "subband_eraser_config", &LPCEraserConfig::subband_eraser_config,
-                                Nested(SubbandEraserConfigRead)));
+    "LPCEraserConfig",  //
+    Optional(2, "subband_eraser_config", &LPCEraserConfig::subband_eraser_config,
+             Nested(SubbandEraserConfigRead)));
 
 LPCEraserConfig* LPCEraserConfigRead(ByteBuffer* cursor, LPCEraserConfig* out, bool* ok,
                                      MemoryArena* arena) {
@@ -64,7 +66,8 @@ EmptyStruct* EmptyStructRead(ByteBuffer* cursor, EmptyStruct* out, bool* ok, Mem
 }
 
 constexpr auto kEraserConfigFields = Record<EraserConfig>(
-    "EraserConfig", Optional(1, "support_ms", &EraserConfig::support_ms),
+    "EraserConfig",  //
+    Optional(1, "support_ms", &EraserConfig::support_ms),
     Optional(2, "frequency_smoothing_iterations", &EraserConfig::frequency_smoothing_iterations),
     Optional(3, "eraser_type", &EraserConfig::eraser_type, kByteEnumeration),
     Optional(4, "additional_config", &EraserConfig::additional_config,

@@ -2,27 +2,16 @@
 
 #include <algorithm>
 
+#include "speech/dorix/math/sample_range.h"
+
 namespace dorix {
 namespace {
 
-// What is left of one of the caller's arrays.
-template <typename Sample>
-struct Span {
-  Sample* samples;
-  size_t size;
-
-  // Steps over the first `count` samples and returns them.
-  Sample* Take(size_t count) {
-    samples += count;
-    size -= count;
-    return samples - count;
-  }
-};
-
+// What is left of the caller's arrays.
 struct Streams {
-  Span<const int16_t> reference;
-  Span<const int16_t> mixed;
-  Span<int16_t> output;
+  InputSamples reference;
+  InputSamples mixed;
+  OutputSamples output;
 };
 
 // Letting the mixed stream run ahead by the delay lines it up with the reference.
@@ -63,7 +52,7 @@ void Align(const EchoCancellerData* data, EchoCancellerState* state, Streams* st
   while (streams->output.size > 0) {
     size_t reference_taken = 0;
     if (due == 0) {
-      AlignerProcess(streams->reference.samples, streams->reference.size, streams->mixed.samples,
+      AlignerProcess(streams->reference.data, streams->reference.size, streams->mixed.data,
                      streams->mixed.size, &data->aligner_data, &state->aligner_state,
                      &state->aligner_result, &reference_taken, &due);
       BufferReference(reference_taken, &state->reference_buffer, streams);
@@ -78,10 +67,9 @@ void Align(const EchoCancellerData* data, EchoCancellerState* state, Streams* st
 // then from the caller.
 class Source {
  public:
-  Source(CircularBufferInt16* buffer, Span<const int16_t>* input)
-      : buffer_(buffer), input_(input) {}
+  Source(CircularBufferInt16* buffer, InputSamples* input) : buffer_(buffer), input_(input) {}
 
-  const int16_t* samples() const { return buffer_->empty ? input_->samples : buffer_->Oldest(); }
+  const int16_t* samples() const { return buffer_->empty ? input_->data : buffer_->Oldest(); }
   size_t size() const { return buffer_->empty ? input_->size : buffer_->OldestRun(); }
 
   void Consume(size_t count) {
@@ -94,7 +82,7 @@ class Source {
 
  private:
   CircularBufferInt16* buffer_;
-  Span<const int16_t>* input_;
+  InputSamples* input_;
 };
 
 // Drops the buffered reference that no mixed sample matches. Returns how many of the oldest
@@ -116,7 +104,7 @@ void Erase(const EchoCancellerData* data, EchoCancellerState* state, Streams* st
     const bool silent = unmatched > 0;
     written = EraserProcess(silent ? nullptr : reference.samples(), mixed.samples(),
                             std::min(silent ? unmatched : reference.size(), mixed.size()),
-                            &data->eraser_data, &state->eraser_state, streams->output.samples,
+                            &data->eraser_data, &state->eraser_state, streams->output.data,
                             streams->output.size, &consumed);
     if (!silent) reference.Consume(consumed);
     mixed.Consume(consumed);

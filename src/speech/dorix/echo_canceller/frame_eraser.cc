@@ -11,11 +11,13 @@ namespace {
 
 constexpr float kFullScale = 32767;
 
+float Int16ToFloat(int16_t sample) { return static_cast<float>(sample) / kFullScale; }
+
 // Each of the two leaves the spectrum of a windowed frame in `fft`, whose input beyond the frame
 // stays 0, and returns the left shift that the frame was given.
 int EraserAnalyzeFrame(const int16_t* frame, const EraserData* data, FftFloatState* fft) {
   for (int32_t i = 0; i < data->frame_size; ++i) {
-    fft->input[i] = static_cast<float>(ApplyWindow(data->window[i], frame[i])) / kFullScale;
+    fft->input[i] = Int16ToFloat(ApplyWindow(data->window[i], frame[i]));
   }
   FftCompute(fft);
   return 0;
@@ -32,8 +34,10 @@ int EraserAnalyzeFrame(const int16_t* frame, const EraserData* data, FftFixedSta
 // `sample` gives the new frame at an index, in any 32-bit range.
 template <typename Sample>
 void OverlapAdd(int32_t frame_size, int16_t* clean, Sample sample) {
+  constexpr int32_t kAlwaysSaturates = 1 << 16;
   for (int32_t i = 0; i < frame_size; ++i) {
-    clean[i] = SaturateToInt16(clean[i] + std::clamp<int32_t>(sample(i), -65536, 65536));
+    clean[i] =
+        SaturateToInt16(clean[i] + std::clamp(sample(i), -kAlwaysSaturates, kAlwaysSaturates));
   }
 }
 
@@ -66,8 +70,9 @@ void Synthesize(const Complex<int32_t>* erased, const EraserData* data, InverseF
                 int16_t* clean) {
   int scale_bits = std::max(ShiftToFit16Bits(erased, data->num_bins), 0);
   ShiftSpectrum(erased, data->num_bins, scale_bits, ifft->input);
-  if (InverseFftMayOverflow(*ifft))
+  if (InverseFftMayOverflow(*ifft)) {
     ShiftSpectrum(erased, data->num_bins, ++scale_bits, ifft->input);
+  }
   FftCompute(ifft);
 
   const int16_t* const frame = ifft->output;

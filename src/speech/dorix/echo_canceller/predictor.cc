@@ -92,6 +92,11 @@ Block<int32_t> CrossCorrelationAlignExponents(CorrelationLag<int32_t>* lags, int
   return block;
 }
 
+Block<int64_t, kAdjugateEntries> PredictorAdjugateFixed(const Block<int32_t>& auto_correlations) {
+  const auto [a, exponent] = Operand(auto_correlations, 31);
+  return {PredictorAdjugate(a), 2 * exponent};
+}
+
 struct Determinant {
   int64_t mantissa;  // Within 32 bits, and not 0.
   int exponent;
@@ -142,10 +147,8 @@ Predictor<int32_t> PredictorSolveFixed(CorrelationLag<int32_t>* lags, int32_t nu
       CrossCorrelationAlignExponents(lags, num_lags, &Lag::auto_correlation);
 
   // Each width is the most that lets the next product fit in 64 bits.
-  const Block<int64_t> a = Operand(autos, 31);
   const Block<int64_t> x = Operand(cross, 25);
-  const auto adjugate =
-      Reduced(Block<int64_t, kAdjugateEntries>{PredictorAdjugate(a.values), 2 * a.exponent}, 35);
+  const auto adjugate = Reduced(PredictorAdjugateFixed(autos), 35);
   const Block<int64_t> weights = Reduced(
       Block<int64_t>{ApplyAdjugate(adjugate.values, x.values), adjugate.exponent + x.exponent}, 54);
 

@@ -32,8 +32,9 @@ void ShiftSpectrum(const Complex<int32_t>* spectrum, int32_t num_bins, int shift
                    Complex<int16_t>* out) {
   const int left = std::max(-shift, 0);
   const int right = std::max(shift, 0);
-  for (int32_t k = 0; k < num_bins; ++k)
+  for (int32_t k = 0; k < num_bins; ++k) {
     out[k] = ComplexCast<int16_t>(spectrum[k] << left >> right);
+  }
 }
 
 // The transform begins by folding each bin onto the one that mirrors it.
