@@ -77,6 +77,11 @@ inline CorrelationFixed Product(Complex<int32_t> a, Complex<int32_t> b) {
       exponent};
 }
 
+inline bool FitIn30Bits(Complex<int32_t> a, Complex<int32_t> b) {
+  const auto biased = [](uint32_t part) { return part + (1U << 29); };
+  return (biased(a.real) | biased(a.imag) | biased(b.real) | biased(b.imag)) >> 30 == 0;
+}
+
 // Both terms are halved first when either fills 31 bits.
 inline CorrelationFixed Sum(CorrelationFixed a, CorrelationFixed b) {
   if (a.exponent > b.exponent) {
@@ -84,6 +89,8 @@ inline CorrelationFixed Sum(CorrelationFixed a, CorrelationFixed b) {
   } else if (a.exponent < b.exponent) {
     a = {a.mantissa >> (b.exponent - a.exponent), b.exponent};
   }
+  // Most terms are far from that, which is cheaper to see than their magnitudes.
+  if (FitIn30Bits(a.mantissa, b.mantissa)) return {a.mantissa + b.mantissa, a.exponent};
   const int carry = ((MagnitudeBits(a.mantissa) | MagnitudeBits(b.mantissa)) >> 30) & 1;
   return {(a.mantissa >> carry) + (b.mantissa >> carry), a.exponent + carry};
 }
