@@ -34,14 +34,6 @@ int __android_log_write(int priority, const char* tag, const char* text) {
   return 1;
 }
 
-int __android_log_print(int priority, const char* tag, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  const int result = __android_log_vprint(priority, tag, format, arguments);
-  va_end(arguments);
-  return result;
-}
-
 int __android_log_vprint(int priority, const char* tag, const char* format, va_list arguments) {
   char text[platform::kMaxLineBytes];
   std::vsnprintf(text, sizeof(text), format, arguments);

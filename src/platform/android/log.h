@@ -17,8 +17,6 @@ enum {
 // NOLINTBEGIN(bugprone-reserved-identifier): the names are the platform's.
 extern "C" {
 int __android_log_write(int priority, const char* tag, const char* text);
-int __android_log_print(int priority, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
 int __android_log_vprint(int priority, const char* tag, const char* format, va_list arguments)
     __attribute__((format(printf, 3, 0)));
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/cost_limits.h"
 #include "base/logging.h"
 #include "speech/dorix/data/log.h"
 
@@ -12,6 +13,12 @@ namespace {
 
 using speech_data::FailWith;
 using speech_data::InputStream;
+
+// A record takes no more memory than this for each field of its table, also after an upgrade.
+constexpr int64_t kBytesPerField = 24;
+
+// A model may embed three descriptions. The limit also keeps the reading of one to a few seconds.
+constexpr int64_t kMaxRecordBytes = kMaxObjectBytes / 4;
 
 int64_t MultiplyCounts(int64_t a, int64_t b) {
   if (a < 0 || b < 0) return -1;
@@ -160,6 +167,10 @@ void FieldTable::Nested(uint8_t id, std::string_view name, Reader read,
 }
 
 bool FieldTable::Read(InputStream* stream) {
+  stream->record_bytes += kBytesPerField * fields_.size();
+  if (stream->record_bytes > kMaxRecordBytes)
+    return FailWith("The description has too many records.");
+
   uint8_t field_count = 0;
   if (!stream->Read(&field_count, 1)) {
     return FailWith("Failed to read field_count for %s", record_name_);

@@ -16,10 +16,6 @@ using speech_data::InputStream;
 
 constexpr uint16_t kAbsentNetworkVersion = 2;
 
-// A layer or a connection takes far more memory than the few bytes that can stand for it.
-constexpr int64_t kMaxLayers = 1 << 16;  // As many as there are ids.
-constexpr size_t kMaxConnections = 1 << 20;
-
 template <typename Record>
 std::unique_ptr<DataStruct> New() {
   return std::make_unique<Record>();
@@ -59,33 +55,16 @@ bool ReadConnections(InputStream* stream, int64_t count, std::vector<Connection>
   return true;
 }
 
-// Makes no further layer once those read so far hold too many connections.
-class LayerHelper final : public AutoDataStructHelper<LayerConfig> {
- public:
-  DataStruct* New() const override {
-    if (last_ != nullptr) num_connections_ += last_->connections.size();
-    if (num_connections_ > kMaxConnections) {
-      speech_data::LogError("The description has too many connections.");
-      return nullptr;
-    }
-    return last_ = static_cast<LayerConfig*>(AutoDataStructHelper::New());
-  }
-
- private:
-  mutable LayerConfig* last_ = nullptr;
-  mutable size_t num_connections_ = 0;
-};
-
 bool ReadLayers(InputStream* stream, int64_t count,
                 std::vector<std::unique_ptr<LayerConfig>>* layers) {
-  if (count > kMaxLayers) return FailWith("The description has too many layers.");
   layers->clear();
   DataStruct** array = nullptr;
   const absl::Cleanup free_array = [&] {
     for (int64_t i = layers->size(); array != nullptr && i < count; ++i) delete array[i];
     delete[] array;
   };
-  if (!ReadStructPointerArray(stream, &array, count, /*padding=*/1, LayerHelper())) return false;
+  const AutoDataStructHelper<LayerConfig> helper;
+  if (!ReadStructPointerArray(stream, &array, count, /*padding=*/1, helper)) return false;
   layers->reserve(count);
   for (int64_t i = 0; i < count; ++i) layers->emplace_back(static_cast<LayerConfig*>(array[i]));
   return true;

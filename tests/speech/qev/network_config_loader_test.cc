@@ -190,17 +190,21 @@ TEST(NetworkConfigLoader, RefusesAbsurdCountsBeforeTakingMemory) {
       {InNetwork(DNN, Dnn().Without(13).I16(12, 32767)), "Failed to read weight_matrices"},
       {InNetwork(SVDF, R(huge).Record(12, FloatMatrix({}))), "Failed to read time_weight_matrix"},
       {InNetwork(DNN, Dnn()).U32(252, 60'000), "Failed to read layers"},
-      {R().U32(252, 65'537).Array(3, test::Bytes(70'000), 1), "too many layers"},
   });
 }
 
-TEST(NetworkConfigLoader, RefusesMillionsOfOneByteConnections) {
-  const R layer = LayerRecord(DNN, R()).U16(4, 65535).Array(5, test::Bytes(65535), 1);
-  const test::LogCapture log;
-  NeuralNetworkConfig model;
-  EXPECT_EQ(LoadNetwork(test::NetworkRecord(0, 0, std::vector<R>(40, layer)).Encode(), &model),
-            LOAD_FAILED_READ);
-  EXPECT_THAT(log.text(), HasSubstr("too many connections.Failed to read element 17 "));
+TEST(NetworkConfigLoader, RefusesASmallFileOfVeryManyRecords) {
+  const R many_connections = LayerRecord(DNN, R()).U16(4, 65535).Array(5, test::Bytes(65535), 1);
+  R one_layer_read_over_and_over = LayerRecord(LSTM, R());
+  for (int i = 0; i < 200; ++i) one_layer_read_over_and_over.Then(R().Record(1, R()));
+
+  for (const R& layer : {many_connections, one_layer_read_over_and_over}) {
+    const test::LogCapture log;
+    NeuralNetworkConfig model;
+    EXPECT_EQ(LoadNetwork(test::NetworkRecord(0, 0, std::vector<R>(150, layer)).Encode(), &model),
+              LOAD_FAILED_READ);
+    EXPECT_THAT(log.text(), HasSubstr("too many records"));
+  }
 }
 
 TEST(NetworkConfigLoader, EachEnclosingRecordAddsItsLine) {

@@ -23,6 +23,10 @@ class InputStream {
   // The bytes consumed so far, and those still to come.
   virtual size_t Position() const = 0;
   virtual size_t Remaining() const = 0;
+
+  // A byte or two can stand for a large record, so its readers keep here a tally of the memory that
+  // the records read so far may have taken, apart from copies of the stream's own bytes.
+  int64_t record_bytes = 0;
 };
 
 }  // namespace speech_data

@@ -4,17 +4,14 @@
 
 #include <cinttypes>
 #include <cstdarg>
-#include <cstdio>
 
 namespace dorix {
 
 void LogError(const char* format, ...) {
-  char text[512];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof(text), format, arguments);
+  __android_log_vprint(ANDROID_LOG_ERROR, "SpeechDorix", format, arguments);
   va_end(arguments);
-  __android_log_write(ANDROID_LOG_ERROR, "SpeechDorix", text);
 }
 
 void internal::LogFailedComparison(const Comparison& comparison, int64_t left, int64_t right) {

@@ -9,15 +9,14 @@
 namespace dorix {
 
 bool NnQevModelAlloc(const NnModelConfig& config, NnModel* model, MemoryArena* arena) {
-  // The loaded network is a copy of the file's bytes, which the memory limit does not count.
-  const auto release = [](void* owner) { NnModelRelease(static_cast<NnModel*>(owner)); };
-  if (!MemoryArenaAttach(arena, 0, release, model)) return false;
   model->network = QevModelLoadFromBuffer(config.network, config.network_size);
   if (model->network == nullptr) return false;
 
+  const auto release = [](void* owner) { NnModelRelease(static_cast<NnModel*>(owner)); };
   model->operations = QevModelOperations(model->network);
   if (config.num_layers != 2 || model->operations > kMaxOperationsPerFrame ||
       QevModelInferenceBytes(model->network) > kMaxObjectBytes ||
+      !MemoryArenaAttach(arena, QevModelBytes(model->network), release, model) ||
       !NnModelLayersAlloc(model, arena)) {
     NnModelRelease(model);
     return false;

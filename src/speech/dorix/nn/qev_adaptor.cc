@@ -11,6 +11,7 @@ namespace dorix {
 
 struct QevModel {
   qev::NeuralNetworkConfig config;
+  int64_t record_bytes = 0;
   qev::NetworkCost cost;
 };
 
@@ -38,6 +39,7 @@ QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size) {
   return NewHandle<QevModel>([&](QevModel& model) {
     speech_data::BufferInputStream stream(data, size);
     if (qev::CreateLoader(&model.config)->Load(&stream) != qev::LOAD_OK) return false;
+    model.record_bytes = stream.record_bytes;
     // A network that cannot be built still loads, since a model file may hold one that is never
     // run.
     model.cost = qev::MeasureNetwork(model.config).value_or(qev::NetworkCost{});
@@ -50,6 +52,7 @@ void QevModelFree(QevModel* model) { delete model; }
 uint16_t QevModelInputSize(const QevModel* model) { return model->config.n_inputs; }
 uint16_t QevModelOutputSize(const QevModel* model) { return model->config.n_outputs; }
 
+int64_t QevModelBytes(const QevModel* model) { return model->record_bytes; }
 int64_t QevModelInferenceBytes(const QevModel* model) { return model->cost.bytes; }
 int64_t QevModelOperations(const QevModel* model) { return model->cost.operations; }
 

@@ -20,6 +20,9 @@ void QevModelFree(QevModel* model);
 uint16_t QevModelInputSize(const QevModel* model);
 uint16_t QevModelOutputSize(const QevModel* model);
 
+// The most memory that the model holds, beyond its copy of the file's bytes.
+int64_t QevModelBytes(const QevModel* model);
+
 // What an inference object of one batch, thread and frame would cost; 0 if it cannot be built.
 int64_t QevModelInferenceBytes(const QevModel* model);
 int64_t QevModelOperations(const QevModel* model);
