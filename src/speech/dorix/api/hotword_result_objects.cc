@@ -18,11 +18,6 @@ DeepHotwordResult Unreported() {
   return hotword;
 }
 
-bool NewRefs(JNIEnv* env, int32_t count, std::unique_ptr<GlobalRef[]>* refs, const char* message) {
-  refs->reset(OrOutOfMemory(env, new (std::nothrow) GlobalRef[count], message));
-  return *refs != nullptr;
-}
-
 }  // namespace
 
 bool HotwordResultObjects::Create(JNIEnv* env, int32_t num_phrases, bool has_verifier,
@@ -51,21 +46,27 @@ bool HotwordResultObjects::CreateSpeakerResult(JNIEnv* env) {
 }
 
 bool HotwordResultObjects::CreateHotwordResults(JNIEnv* env) {
-  jobjectArray array = env->NewObjectArray(num_phrases_, hotword_result_class_.get(), nullptr);
-  if (!OrOutOfMemory(env, array, "Failed to allocate array for hotword results") ||
-      !NewRefs(env, num_phrases_, &hotword_result_refs_,
-               "Failed to allocate internal array for hotword results") ||
-      !NewRefs(env, num_phrases_, &phrase_refs_,
-               "Failed to allocate internal array for hotword phrases")) {
+  const auto new_array = [&](const char* message) {
+    return OrOutOfMemory(
+        env, env->NewObjectArray(num_phrases_, hotword_result_class_.get(), nullptr), message);
+  };
+  jobjectArray array = new_array("Failed to allocate array for hotword results");
+  if (array == nullptr ||
+      !hotword_result_refs_.Hold(
+          env, new_array("Failed to allocate internal array for hotword results"))) {
     return false;
   }
+  has_phrase_.reset(OrOutOfMemory(env, new (std::nothrow) bool[num_phrases_](),
+                                  "Failed to allocate internal array for hotword phrases"));
+  if (has_phrase_ == nullptr) return false;
+
   env->SetObjectField(result_.get(), result_class_.hotword_results, array);
   for (int32_t i = 0; i < num_phrases_; ++i) {
-    GlobalRef& object = hotword_result_refs_[i];
-    if (!object.Hold(env, hotword_result_class_.New(env, "Failed to allocate HotwordResult"))) {
-      return false;
-    }
-    env->SetObjectArrayElement(array, i, object.get());
+    jobject object = hotword_result_class_.New(env, "Failed to allocate HotwordResult");
+    if (object == nullptr) return false;
+    env->SetObjectArrayElement(array, i, object);
+    env->SetObjectArrayElement(hotword_result_refs_.get<jobjectArray>(), i, object);
+    env->DeleteLocalRef(object);
   }
   return true;
 }
@@ -80,13 +81,15 @@ jobject HotwordResultObjects::Fill(JNIEnv* env, const HotwordProcessResult& proc
   for (int32_t i = 0; i < num_phrases_; ++i) {
     const DeepHotwordResult hotword =
         i < process_result.num_hotword_results ? process_result.hotword_results[i] : Unreported();
-    FillHotwordResult(env, i, hotword);
-    if (!FillPhrase(env, i, hotword)) {
+    jobject object = env->GetObjectArrayElement(hotword_result_refs_.get<jobjectArray>(), i);
+    FillHotwordResult(env, object, hotword);
+    if (!FillPhrase(env, object, hotword, &has_phrase_[i])) {
       if (!env->ExceptionCheck()) {
         JniThrowRuntimeException(env, "Failed to copy C struct to Java object");
       }
       return nullptr;
     }
+    env->DeleteLocalRef(object);
   }
   if (speaker_result_.get() != nullptr) {
     FillSpeakerResult(env, num_speakers_ > 0 ? process_result.verifier_result : nullptr);
@@ -94,10 +97,9 @@ jobject HotwordResultObjects::Fill(JNIEnv* env, const HotwordProcessResult& proc
   return result;
 }
 
-void HotwordResultObjects::FillHotwordResult(JNIEnv* env, int32_t index,
+void HotwordResultObjects::FillHotwordResult(JNIEnv* env, jobject object,
                                              const DeepHotwordResult& hotword) const {
   const HotwordResultClass& fields = hotword_result_class_;
-  jobject object = hotword_result_refs_[index].get();
   env->SetBooleanField(object, fields.fired, hotword.fired);
   env->SetBooleanField(object, fields.low_confidence, hotword.low_confidence);
   env->SetFloatField(object, fields.score, static_cast<float>(hotword.int_score) / kQ15One);
@@ -108,18 +110,18 @@ void HotwordResultObjects::FillHotwordResult(JNIEnv* env, int32_t index,
   env->SetFloatField(object, fields.background_power, hotword.background_power);
 }
 
-bool HotwordResultObjects::FillPhrase(JNIEnv* env, int32_t index,
-                                      const DeepHotwordResult& hotword) {
-  GlobalRef& phrase = phrase_refs_[index];
-  if (hotword.phrase == nullptr || phrase.get() != nullptr) return true;
+bool HotwordResultObjects::FillPhrase(JNIEnv* env, jobject object, const DeepHotwordResult& hotword,
+                                      bool* has_phrase) const {
+  if (hotword.phrase == nullptr || *has_phrase) return true;
   const auto make_string = [&] {
     const std::string_view text(hotword.phrase, hotword.phrase_length);
     return OrOutOfMemory(env, JniNewString(env, text), "Failed to create string for phrase");
   };
   jstring string = GuardAllocations(env, make_string, "Failed to allocate buffer for phrase.");
-  if (!phrase.Hold(env, string)) return false;
-  env->SetObjectField(hotword_result_refs_[index].get(), hotword_result_class_.phrase,
-                      phrase.get());
+  if (string == nullptr) return false;
+  env->SetObjectField(object, hotword_result_class_.phrase, string);
+  env->DeleteLocalRef(string);
+  *has_phrase = true;
   return true;
 }
 

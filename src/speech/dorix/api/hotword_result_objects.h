@@ -29,8 +29,9 @@ class HotwordResultObjects {
   bool CreateSpeakerResult(JNIEnv* env);
   bool CreateHotwordResults(JNIEnv* env);
 
-  void FillHotwordResult(JNIEnv* env, int32_t index, const DeepHotwordResult& hotword) const;
-  bool FillPhrase(JNIEnv* env, int32_t index, const DeepHotwordResult& hotword);
+  void FillHotwordResult(JNIEnv* env, jobject object, const DeepHotwordResult& hotword) const;
+  bool FillPhrase(JNIEnv* env, jobject object, const DeepHotwordResult& hotword,
+                  bool* has_phrase) const;
   void FillVerdict(JNIEnv* env, const DeepVerifierResult& verdict) const;
   void FillSpeakerResult(JNIEnv* env, const DeepVerifierResult* verdict) const;
 
@@ -42,8 +43,10 @@ class HotwordResultObjects {
   GlobalRef result_;
 
   int32_t num_phrases_ = 0;
-  std::unique_ptr<GlobalRef[]> hotword_result_refs_;
-  std::unique_ptr<GlobalRef[]> phrase_refs_;  // Each is empty until its hotword is first reported.
+  // A Java array that the app cannot change. A global reference for each phrase would let a model
+  // fill the VM's table of them, at which Android ends the process.
+  GlobalRef hotword_result_refs_;
+  std::unique_ptr<bool[]> has_phrase_;  // Set when the hotword is first reported.
 
   // Empty without a verifier.
   int32_t num_speakers_ = 0;

@@ -40,7 +40,7 @@ bool GlobalRef::Hold(JNIEnv* env, jobject local) {
   env->GetJavaVM(&vm_);
   reference_ = env->NewGlobalRef(local);
   if (reference_ == nullptr) throw std::bad_alloc();
-  // A model may have more phrases than a native may have local references.
+  // A native may count on only 16 local references.
   env->DeleteLocalRef(local);
   return true;
 }

@@ -19,8 +19,8 @@ struct DeepVerifierSpeakerModel {
   uint16_t magnitude = 0;    // The length of `activations` as a vector, rounded.
   uint32_t train_count = 0;  // Utterances averaged; 0 when nobody is enrolled.
   uint32_t activations_size = 0;
-  int8_t* activations =
-      nullptr;  // In a model that was read, the caller's bytes: not to be written.
+  // In a model that was read, these are the caller's bytes: not to be written.
+  int8_t* activations = nullptr;
   DvectorType dvector_type = kDvectorMean;
 };
 

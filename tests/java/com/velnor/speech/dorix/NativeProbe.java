@@ -2,6 +2,7 @@ package com.velnor.speech.dorix;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
 
 import java.util.LinkedHashSet;
 import java.util.Set;
@@ -48,6 +49,13 @@ final class NativeProbe {
       errors.add(thrown.getClass().getSimpleName() + ": " + thrown.getMessage());
     }
     return errors;
+  }
+
+  /** Runs an action, and returns how many more global references there are after it. */
+  static int globalReferencesMadeBy(Runnable action) {
+    int[] counts = new int[4];
+    assertNull(nativeMeasure(action, NONE, NONE, counts));
+    return counts[3];
   }
 
   private static Use measure(Runnable action, int failingAllocation, int failingRequest) {

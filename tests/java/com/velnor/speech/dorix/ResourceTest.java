@@ -120,6 +120,27 @@ class ResourceTest {
     failEachStep(() -> useRecognizer(embedded, null));
   }
 
+  private int globalReferencesHeldFor(String model) {
+    var recognizer = new VelnorHotwordRecognizer[1];
+    try (var data = new VelnorHotwordData(vector(model), RATE)) {
+      int references =
+          NativeProbe.globalReferencesMadeBy(
+              () -> {
+                recognizer[0] = new VelnorHotwordRecognizer(data);
+                assertNotNull(recognizer[0].process(audio, 0, 8000).hotwordResults[0].phrase);
+              });
+      recognizer[0].close();
+      return references;
+    }
+  }
+
+  @Test
+  void threePhrasesTakeNoMoreGlobalReferencesThanOne() {
+    assertEquals(
+        globalReferencesHeldFor("hotword/hop.model"),
+        globalReferencesHeldFor("hotword/defaults.model"));
+  }
+
   @Test
   void thousandsOfRoundsLeaveNothing() {
     byte[] model = vector("hotword/everything.model");
