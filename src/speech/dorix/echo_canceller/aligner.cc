@@ -142,13 +142,13 @@ AlignerState* AlignerStateAlloc(const AlignerData* data, AlignerState* out, Memo
       !CircularBufferAlloc(data->max_mixed_samples, RingLayout::kPlain, &state->mixed.bit_buffer,
                            arena) ||
       !MemoryArenaAllocArray(data->max_fft_size / 2, &state->cross_spectrum, arena) ||
-      !MemoryArenaAllocArray(data->num_ffts, &state->transforms, arena)) {
+      !MemoryArenaNewArray(data->num_ffts, &state->transforms, arena)) {
     return nullptr;
   }
   for (int32_t i = 0; i < data->num_ffts; ++i) {
     if (!TransformsAlloc(data->max_fft_size >> i, &state->transforms[i], arena)) return nullptr;
   }
-  AlignerStateReset(data, state);
+  if (!IsTrial(arena)) AlignerStateReset(data, state);
   return state;
 }
 

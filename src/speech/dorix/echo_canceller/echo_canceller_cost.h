@@ -13,7 +13,8 @@ namespace dorix {
 // the dearer of the two phases. `samples` must be below 2^25.
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
 
-// Logs the limit that it passes, if any.
-bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data);
+// Logs the limit that it passes, if any. The State will share `arena` with the Data.
+bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data,
+                                 const MemoryArena* arena);
 
 }  // namespace dorix

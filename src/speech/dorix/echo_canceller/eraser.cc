@@ -94,7 +94,7 @@ EraserState* EraserStateAlloc(const EraserData* data, EraserState* out, MemoryAr
       !std::visit(alloc_frame_state, state->frame_state)) {
     return nullptr;
   }
-  EraserStateReset(data, state);
+  if (!IsTrial(arena)) EraserStateReset(data, state);
   return state;
 }
 

@@ -20,13 +20,6 @@ int64_t TotalPredictors(const EraserData* data) {
          data->additional_data.subband_eraser_data.prediction_coefficient_history_frames;
 }
 
-template <typename Value>
-int64_t StateBytes(const EraserData* data) {
-  return data->num_bins * sizeof(SubbandEraserState<Value>) +
-         TotalLags(data) * sizeof(CorrelationLag<Value>) +
-         TotalPredictors(data) * sizeof(Predictor<Value>);
-}
-
 // The float eraser sees only the whole part of the threshold.
 bool IsAboveThreshold(Complex<float> reference, int16_t threshold) {
   const int whole = threshold / 32767;
@@ -79,11 +72,6 @@ Complex<Value> SubbandEraserProcess(const SubbandEraserData& data, SubbandEraser
 }
 
 }  // namespace
-
-int64_t LPCEraserStateBytes(const EraserData* data) {
-  return data->eraser_data_type == kEraserDataTypeFloat ? StateBytes<float>(data)
-                                                        : StateBytes<int32_t>(data);
-}
 
 template <typename Scalar>
 bool LPCEraserStateAlloc(const EraserData* data, LPCEraserState<Scalar>* state,

@@ -30,9 +30,6 @@ struct LPCEraserState {
   Predictor<Wide<Scalar>>* prediction_coefficient_history = nullptr;
 };
 
-// What LPCEraserStateAlloc takes.
-int64_t LPCEraserStateBytes(const EraserData* data);
-
 // The state must be reset before it is used.
 template <typename Scalar>
 bool LPCEraserStateAlloc(const EraserData* data, LPCEraserState<Scalar>* state, MemoryArena* arena);

@@ -19,7 +19,7 @@ EchoCancellerData* EchoCancellerDataAlloc(const EchoCancellerParams* params,
     return nullptr;
   }
   data->precomputed_alignment = config->precomputed_alignment;
-  return EchoCancellerCostIsBearable(params, data) ? data : nullptr;
+  return EchoCancellerCostIsBearable(params, data, arena) ? data : nullptr;
 }
 
 EchoCancellerState* EchoCancellerStateAlloc(const EchoCancellerData* data, EchoCancellerState* out,
@@ -34,7 +34,7 @@ EchoCancellerState* EchoCancellerStateAlloc(const EchoCancellerData* data, EchoC
       !CircularBufferAlloc(capacity, RingLayout::kPlain, &state->mixed_buffer, arena)) {
     return nullptr;
   }
-  EchoCancellerStateReset(data, state);
+  if (!IsTrial(arena)) EchoCancellerStateReset(data, state);
   return state;
 }
 

@@ -26,7 +26,8 @@ EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const Fronte
   const bool ok =
       data->model != nullptr && config->output_index < NnModelOutputSize(data->model) &&
       NnModelAcceptsWindow(data->model, &data->window, frontend->filterbank_data.num_channels) &&
-      EndpointerMachineConfigIsUsable(&config->machine_config);
+      EndpointerMachineConfigIsUsable(&config->machine_config) &&
+      FitsOneObject([&](MemoryArena* trial) { return EndpointerStateAlloc(data, nullptr, trial); });
   return ok ? data : nullptr;
 }
 

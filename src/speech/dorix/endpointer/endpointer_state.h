@@ -25,13 +25,14 @@ struct EndpointerData {
 struct EndpointerState {
   const EndpointerData* data = nullptr;
   FrontendState frontend_state;
-  int32_t input_buffer_size = 0;
+  uint32_t input_buffer_size = 0;
   int16_t* input_buffer = nullptr;
   NnState* nn_state = nullptr;
   EndpointerMachineState machine;
 };
 
-// Fails without a network, and for parts that cannot run or do not fit each other.
+// Fails without a network, for parts that cannot run or do not fit each other, and when a state
+// would be too large.
 EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const FrontendParams* params,
                                     const NnModelConfig* network, MemoryArena* arena);
 

@@ -46,21 +46,12 @@ void ResetResult(DeepHotwordResult* result) {
 
 }  // namespace
 
-int64_t DeepHotwordStateBytes(const DeepHotwordData* data) {
-  int64_t words = NumBackPointers(*data);
-  for (int32_t i = 0; i < data->num_targets; ++i) {
-    words += data->sliding_window_size + data->targets[i].smoothing_window_size;
-  }
-  const int64_t firing_indices = int64_t{data->num_hotwords} * data->max_phrase_targets;
-  return words * int64_t{sizeof(uint16_t)} + firing_indices * int64_t{sizeof(int64_t)};
-}
-
 DeepHotwordState* DeepHotwordStateAlloc(const DeepHotwordData* data, MemoryArena* arena) {
   auto* const state = MemoryArenaNew<DeepHotwordState>(nullptr, arena);
-  if (state == nullptr || !MemoryArenaAllocArray(data->num_targets, &state->targets, arena) ||
+  if (state == nullptr || !MemoryArenaNewArray(data->num_targets, &state->targets, arena) ||
       !MemoryArenaAllocArray(data->sliding_window_size, &state->best_scores, arena) ||
       !MemoryArenaAllocArray(NumBackPointers(*data), &state->best_indices, arena) ||
-      !MemoryArenaAllocArray(data->num_hotwords, &state->hotword_results, arena) ||
+      !MemoryArenaNewArray(data->num_hotwords, &state->hotword_results, arena) ||
       !MemoryArenaAllocArray(data->num_hotwords, &state->start_offsets, arena) ||
       !MemoryArenaAllocArray(data->num_hotwords, &state->prev_int_scores, arena)) {
     return nullptr;
@@ -76,7 +67,7 @@ DeepHotwordState* DeepHotwordStateAlloc(const DeepHotwordData* data, MemoryArena
     DeepHotwordResult* const result = &state->hotword_results[i];
     if (!AllocResult(data->hotwords[i], data->max_phrase_targets, result, arena)) return nullptr;
   }
-  DeepHotwordStateReset(state);
+  if (!IsTrial(arena)) DeepHotwordStateReset(state);
   return state;
 }
 

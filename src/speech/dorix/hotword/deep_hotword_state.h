@@ -42,9 +42,6 @@ struct DeepHotwordState {
   bool enrollment_mode = false;
 };
 
-// The bytes of the arrays that can be far larger than the model file.
-int64_t DeepHotwordStateBytes(const DeepHotwordData* data);
-
 DeepHotwordState* DeepHotwordStateAlloc(const DeepHotwordData* data, MemoryArena* arena);
 void DeepHotwordStateReset(DeepHotwordState* state);
 

@@ -4,7 +4,7 @@
 
 #include "base/cost_limits.h"
 #include "speech/dorix/hotword/deep_hotword_detect.h"
-#include "speech/dorix/hotword/deep_hotword_state.h"
+#include "speech/dorix/hotword/hotword_state.h"
 
 namespace dorix {
 namespace {
@@ -37,24 +37,16 @@ bool FirstStageIsFastEnough(const HotwordData& data) {
          MainStepOperations(data) <= kMaxCatchUpOperations / catch_up_steps;
 }
 
-// Only what can be large; the recognizer's arena has the last word.
-int64_t StateBytes(const HotwordData& data) {
-  const FrontendData& frontend = data.frontend_data;
-  const int64_t stacker_values =
-      frontend.stacker_out_frame_size +
-      int64_t{data.model_config.stacker_history_frames} * frontend.filterbank_data.num_channels;
-  int64_t bytes = stacker_values * int64_t{sizeof(int16_t)};
-  for (const DeepHotwordData* detector : {data.main_deep_data, data.first_stage_deep_data}) {
-    if (detector != nullptr) bytes += DeepHotwordStateBytes(detector);
-  }
-  return bytes;
+// With one speaker slot. More are the caller's choice, and the recognizer's arena limits those.
+bool StateFits(const HotwordData* data) {
+  return FitsOneObject(
+      [&](MemoryArena* trial) { return HotwordStateAlloc(data, /*num_speakers=*/1, trial); });
 }
 
 }  // namespace
 
 bool HotwordCostIsBearable(const HotwordData* data) {
-  return StateBytes(*data) <= kMaxObjectBytes &&
-         DetectorIsFastEnough(data->main_deep_data, data->main_window) &&
+  return StateFits(data) && DetectorIsFastEnough(data->main_deep_data, data->main_window) &&
          (data->first_stage_deep_data == nullptr || FirstStageIsFastEnough(*data));
 }
 

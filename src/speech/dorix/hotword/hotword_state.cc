@@ -23,7 +23,7 @@ bool AllocDetectors(const HotwordData& data, HotwordState* state, MemoryArena* a
 }
 
 bool AllocVerifier(const HotwordData& data, HotwordState* state, MemoryArena* arena) {
-  if (!MemoryArenaAllocArray(state->num_speakers, &state->speaker_models, arena)) return false;
+  if (!MemoryArenaNewArray(state->num_speakers, &state->speaker_models, arena)) return false;
   state->verifier_state = DeepVerifierStateAlloc(
       data.verifier_data, NnModelOutputSize(data.verifier_model), state->num_speakers, arena);
   if (state->verifier_state == nullptr) return false;

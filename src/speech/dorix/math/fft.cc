@@ -34,7 +34,7 @@ State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena) {
   kiss_fftr_alloc(size, State::kInverse, nullptr, &bytes);
   state->config_size = (bytes + sizeof(kiss_fft_scalar) - 1) / sizeof(kiss_fft_scalar);
   if (!MemoryArenaAllocArray(state->config_size, &state->config, arena)) return nullptr;
-  kiss_fftr_alloc(size, State::kInverse, state->config, &bytes);
+  if (!IsTrial(arena)) kiss_fftr_alloc(size, State::kInverse, state->config, &bytes);
   return state;
 }
 

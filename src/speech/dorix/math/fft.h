@@ -62,13 +62,6 @@ inline FftData* FftDataAlloc(int32_t fft_size, FftData* out, MemoryArena* arena)
 template <typename State>
 State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena);
 
-// No less than FftStateAlloc takes: the two arrays, and KISS FFT's tables of 2.5 times the size
-// with their header.
-template <typename Scalar>
-constexpr int64_t FftStateBytes(int64_t fft_size) {
-  return sizeof(Scalar) * fft_size * 9 / 2 + 512;
-}
-
 // Leaves `input` as it was.
 template <typename State>
 void FftCompute(State* state);

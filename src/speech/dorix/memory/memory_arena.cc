@@ -40,12 +40,19 @@ void* AllocFixed(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
   return next + pad;
 }
 
-void* AllocHeap(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
+bool HasRoomForBlock(const MemoryArena* arena, size_t size) {
   // The heads count too, or a great many tiny blocks would cost far more than the limit.
   const size_t heads = (arena->num_blocks + 1) * sizeof(MemoryArena::Block);
-  if (size > kHeapLimit || alignment > kHeapLimit || arena->used + heads + size > kHeapLimit) {
-    return nullptr;
-  }
+  return size <= kHeapLimit && arena->used + heads + size <= kHeapLimit;
+}
+
+void CountBlock(MemoryArena* arena, size_t size) {
+  arena->num_blocks += 1;
+  arena->used += size;
+}
+
+void* AllocHeap(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
+  if (alignment > kHeapLimit || !HasRoomForBlock(arena, size)) return nullptr;
   const size_t slack = kDefaultAlignment % alignment == 0 ? 0 : alignment - 1;
   const size_t total = sizeof(MemoryArena::Block) + slack + size;
   // calloc leaves the pages of a large block untouched until they are used.
@@ -53,8 +60,7 @@ void* AllocHeap(MemoryArena* arena, size_t alignment, size_t size, bool zero) {
   if (memory == nullptr) return nullptr;
 
   arena->blocks = new (memory) MemoryArena::Block{arena->blocks};
-  arena->num_blocks += 1;
-  arena->used += size;
+  CountBlock(arena, size);
   uint8_t* const bytes = static_cast<uint8_t*>(memory) + sizeof(MemoryArena::Block);
   return bytes + PaddingTo(reinterpret_cast<uintptr_t>(bytes), alignment);
 }
@@ -73,7 +79,7 @@ bool MemoryArenaAttach(MemoryArena* arena, size_t bytes, void (*release)(void* o
                        void* owner) {
   auto* const attachment = MemoryArenaNew<MemoryArena::Attachment>(nullptr, arena);
   if (attachment == nullptr) return false;
-  if (arena->mode == kMemoryArenaHeap) {
+  if (arena->mode != kMemoryArenaFixed) {
     if (bytes > kHeapLimit - arena->used) return false;
     arena->used += bytes;
   }
@@ -101,11 +107,17 @@ bool MemoryArenaAllocArray(size_t preceding, int64_t count, uint16_t padding, si
   if (count == 0) return true;
   CheckPowerOfTwo(padding);
   // Within these bounds no size below can overflow.
-  if (count < 0 || count > kMaxObjectBytes || preceding > kHeapLimit || alignment == 0)
+  if (count < 0 || count > kMaxObjectBytes || preceding > kHeapLimit || alignment == 0) {
     return false;
+  }
 
   const size_t head = RoundUp(preceding * element_size, alignment);
   const size_t body = RoundUp<size_t>(count, padding) * element_size;
+  if (IsTrial(arena)) {
+    if (!HasRoomForBlock(arena, head + body)) return false;
+    CountBlock(arena, head + body);
+    return true;
+  }
   auto* const block = static_cast<uint8_t*>(MemoryArenaAlloc(arena, alignment, head + body, true));
   if (block == nullptr) return false;
   *out = block + head;

@@ -15,6 +15,7 @@ namespace dorix {
 enum MemoryArenaMode : uint32_t {
   kMemoryArenaFixed = 0,  // Bumps through the caller's memory.
   kMemoryArenaHeap = 1,   // Takes each block from the heap, up to kMaxObjectBytes in all.
+  kMemoryArenaTrial = 2,  // The same, but only counts its arrays. See FitsOneObject.
 };
 
 // An empty heap arena, unless it is made by MemoryArenaFromBuffer. Its destructor releases it.
@@ -83,6 +84,30 @@ T* MemoryArenaNew(T* out, MemoryArena* arena) {
   void* memory =
       out != nullptr ? out : MemoryArenaAlloc(arena, kDefaultAlignment, sizeof(T), false);
   return memory != nullptr ? new (memory) T() : nullptr;
+}
+
+// A cleared array whose elements get allocations of their own, and so must exist even in a trial.
+template <typename T>
+bool MemoryArenaNewArray(uint32_t count, T** out, MemoryArena* arena) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): T may well be a pointer.
+  *out = static_cast<T*>(MemoryArenaAlloc(arena, kDefaultAlignment, count * sizeof(T), true));
+  return *out != nullptr;
+}
+
+inline bool IsTrial(const MemoryArena* arena) { return arena->mode == kMemoryArenaTrial; }
+
+// Whether what `alloc(arena)` builds would fit in one object, together with what `beside` holds.
+// This lets a Data refuse a State that is too large, by the State's own allocating code and without
+// taking the memory: in the trial MemoryArenaAllocArray gives null, so that code must not write to
+// its arrays while IsTrial.
+template <typename Alloc>
+bool FitsOneObject(Alloc alloc, const MemoryArena& beside = {}) {
+  MemoryArena trial;
+  trial.mode = kMemoryArenaTrial;
+  trial.used = beside.used;
+  trial.num_blocks = beside.num_blocks;
+  return alloc(&trial) != nullptr;
 }
 
 }  // namespace dorix

@@ -36,6 +36,7 @@ bool NnQevStateAlloc(const NnModel& model, NnState* state, MemoryArena* arena) {
   const auto release = [](void* owner) { NnStateRelease(static_cast<NnState*>(owner)); };
   if (!MemoryArenaAttach(arena, QevModelInferenceBytes(model.network), release, state))
     return false;
+  if (IsTrial(arena)) return true;
   state->inference =
       QevInferenceCreate(model.network, /*max_batch_size=*/1, /*num_threads=*/1, /*num_frames=*/1);
   return state->inference != nullptr;

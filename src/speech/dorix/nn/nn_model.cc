@@ -20,15 +20,6 @@ bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
          int64_t{layer.frame_hop} * before.num_outputs <= layer.num_inputs;
 }
 
-// What a state and its input buffer will take, so that the model can be refused instead.
-int64_t StateBytes(const NnModel& model) {
-  constexpr int64_t kBytesPerOutput = sizeof(int32_t) + sizeof(float) + sizeof(int16_t);
-  int64_t bytes = NnModelInputBufferSize(&model) * int64_t{sizeof(int16_t)} +
-                  NnModelOutputSize(&model) * kBytesPerOutput;
-  for (uint32_t i = 1; i < model.num_layers; ++i) bytes += model.layers[i].num_inputs;
-  return bytes;
-}
-
 bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnModel* model,
                         MemoryArena* arena) {
   if (config.num_layers < 2 || !NnModelLayersAlloc(model, arena)) return false;
@@ -42,7 +33,7 @@ bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnMo
     if (stacker_step >= 2 && layer.frame_hop != 0) return false;
     if (i > 0 && !HopFitsStack(model->layers[i - 1], layer)) return false;
   }
-  return StateBytes(*model) <= kMaxObjectBytes;
+  return true;
 }
 
 }  // namespace

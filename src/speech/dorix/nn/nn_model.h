@@ -44,8 +44,8 @@ bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32
 int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
                               int32_t num_channels);
 
-// Both sizes are far below 2^31. The input buffer itself must be cleared, and padded to a multiple
-// of kNnInputGroupSize.
+// The input buffer must be cleared, and padded to a multiple of kNnInputGroupSize. The outputs are
+// far fewer than 2^31.
 uint32_t NnModelInputBufferSize(const NnModel* model);
 uint32_t NnModelOutputSize(const NnModel* model);
 

@@ -65,11 +65,13 @@ NnState* NnStateAlloc(const InputWindow* window, const NnModel* model, MemoryAre
   state->num_layers = model->num_layers;
   state->num_outputs = static_cast<int32_t>(NnModelOutputSize(model));
   state->patch_stride = NnLayerPatchStride(model->layers[0]);
-  for (uint32_t i = 1; i < model->num_layers; ++i)
+  for (uint32_t i = 1; i < model->num_layers; ++i) {
     state->buffers_size += BufferSize(model->layers[i]);
-  if (!NnStateBuffersAlloc(state, arena) || !ConnectLayers(*window, model->layers, state))
-    return nullptr;
+  }
+  if (!NnStateBuffersAlloc(state, arena)) return nullptr;
   if (model->type == kNnModelEmbedded && !NnQevStateAlloc(*model, state, arena)) return nullptr;
+  if (IsTrial(arena)) return state;
+  if (!ConnectLayers(*window, model->layers, state)) return nullptr;
   NnStateReset(state);
   return state;
 }

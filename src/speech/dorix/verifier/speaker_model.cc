@@ -38,7 +38,7 @@ DeepVerifierSpeakerModel* DeepVerifierSpeakerModelAlloc(const DeepVerifierData* 
   model->verifier_id = data->id;
   model->activations_size = state->activations_dimension;
   model->dvector_type = data->dvector_type;
-  DeepVerifierSpeakerModelReset(model);
+  if (!IsTrial(arena)) DeepVerifierSpeakerModelReset(model);
   return model;
 }
 

@@ -49,6 +49,7 @@ DeepVerifierState* DeepVerifierStateAlloc(const DeepVerifierData* data, int32_t 
   state->activations_dimension = dimension;
   result.num_speakers = num_speakers;
   result.num_intervals = data->num_intervals;
+  if (IsTrial(arena)) return state;
   for (int32_t i = 0; i < data->num_intervals; ++i) {
     result.interval_fired[i].label = data->intervals[i].label;
   }

@@ -44,12 +44,12 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       {{}, INT32_MAX, "4294967295"},
       {RecordBuilder().I32(3, INT32_MAX), 16000, "4294967295"},
       {RecordBuilder().I32(3, -1), 16000, "ms=-1"},
-      {Aligner(RecordBuilder().I32(2, 268000)), 16000, "kMaxObjectBytes"},
+      {Aligner(RecordBuilder().I32(2, 268000)), 16000, "fits_in_memory"},
       {Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)), 16000, "kMaxOperationsPerFrame"},
       {Eraser(RecordBuilder().I32(1, INT32_MAX)), 16000, "FitsInt32"},
       {Eraser(RecordBuilder().I32(2, 30000)), 16000, "kMaxOperationsPerFrame"},
       {Eraser(RecordBuilder().I32(1, 1).I32(2, 200000)), 16000, "kMaxOperationsPerFrame"},
-      {Lpc(MaxLag(INT32_MAX)), 16000, "kMaxObjectBytes"},
+      {Lpc(MaxLag(INT32_MAX)), 16000, "fits_in_memory"},
       {Lpc(MaxLag(200000), 1), 16000, "kMaxOperationsPerFrame"},
       {Lpc(RecordBuilder().U16(5, 65535), 1), 16000, "history_frames=131073"},
       {Lpc(RecordBuilder().U16(5, 65535)), 48000, "FitsInt32"},
@@ -81,7 +81,6 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
   }
 }
 
-// The estimate that refuses must not let through what the arena would refuse, nor be far too high.
 TEST(EchoConfig, TheLargestThatIsNotRefusedNearlyFillsOneObject) {
   const auto with_lags = [](int32_t max_lag) {
     const RecordBuilder aligner = RecordBuilder().I32(1, 1).I32(2, 16000).I32(3, 1);

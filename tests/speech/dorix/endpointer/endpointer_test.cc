@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cost_limits.h"
 #include "speech/dorix/endpointer/endpointer_case.h"
 #include "speech/dorix/endpointer/endpointer_handles.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/allocation_probe.h"
+#include "support/small_networks.h"
 
 namespace dorix {
 namespace {
@@ -84,6 +86,38 @@ TEST_F(SampleEndpointer, RefusesEveryPrefixAndAnyChangeWithoutLeaking) {
     }
   });
   EXPECT_EQ(use.leaked_blocks, 0);
+}
+
+// Its history and its input buffer each take two bytes for an element, and either fits alone.
+test::Bytes ModelWithLargeState(int32_t history, uint32_t num_inputs) {
+  using test::RecordBuilder;
+  const auto filterbank = RecordBuilder().I32(2, 8).F32(3, 4000).F32(4, 100).I32(5, 64);
+  const auto framing = RecordBuilder().U32(1, 10).U32(2, 25).F32(3, 0);
+  const auto frontend = RecordBuilder(framing).I32(4, 1).I32(5, 1).Record(7, filterbank);
+  const auto machine = RecordBuilder().I32(2, history);
+  return RecordBuilder::Root(kEndpointerRootHash, kEndpointerRootVersion)
+      .Record(1, RecordBuilder().F32(1, 0.5F).Record(4, frontend).Record(5, machine))
+      .Record(2, test::NnModelRecord(
+                     {test::NnLayerRecord(num_inputs, {}, {}), test::NnSumLayerRecord(8, 1)}))
+      .Encode();
+}
+
+TEST(Endpointer, AModelLoadsExactlyWhenItsStateFitsAndWithoutTakingTheMemory) {
+  constexpr uint32_t kInputs = 1 << 26;
+  int32_t history = 0;
+  for (int32_t bit = 1 << 26; bit > 0; bit /= 2) {
+    const test::Bytes model = ModelWithLargeState(history + bit, kInputs);
+    const test::HeapUse use = test::MeasureHeapUse([&] {
+      EndpointerDataHandle* const data = EndpointerDataCreate(model.data(), model.size(), 16000);
+      if (data != nullptr) history += bit;
+      EndpointerDataFree(data);
+    });
+    EXPECT_LT(use.bytes, 20000);
+  }
+  const test::Bytes model = ModelWithLargeState(history, kInputs);
+  const test::Endpointer largest(model);
+  ASSERT_TRUE(largest.ok());
+  EXPECT_GT(largest.state()->arena.used, kMaxObjectBytes - 1000);
 }
 
 // With one frame of margin pending, the next frame's label covers two.

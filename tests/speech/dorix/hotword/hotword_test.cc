@@ -96,6 +96,13 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
        [](auto& m) { m.config.Record(3, Detector(Phrase(), 65537)); }},
       {"huge back-pointers", [](auto& m) { m.config.Record(3, Detector(Phrase(3000), 65536)); }},
       {"a huge history", [](auto& m) { m.config.U32(6, UINT32_MAX); }},
+      {"back-pointers and a verifier's input that each fit alone",
+       [](auto& m) {
+         m.config.Record(3, Detector(Phrase(600), 65536));
+         m.AddVerifier(Verifier());
+         m.root.Record(4, test::NnModelRecord({test::NnLayerRecord(100'000'000, {}, {}),
+                                               test::NnSumLayerRecord(8, 1)}));
+       }},
       {"a slow step",
        [](auto& m) {
          m.config.Record(3, Detector(Phrase(), 65536)).Record(10, test::Window(5000));

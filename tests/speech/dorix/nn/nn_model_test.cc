@@ -81,8 +81,6 @@ TEST(NnModel, RefusesTheFirstSizeThatWouldGoOutOfBoundsOrCostTooMuch) {
       {"hop over a partial stack", last(NnSumLayerRecord(12, 1).U16(16, 1).U32(17, 1)),
        last(NnSumLayerRecord(12, 1).U16(16, 2).U32(17, 1))},
       {"operations", shared_row(16000), shared_row(16384)},
-      {"memory", NnModelRecord({NnLayerRecord(1 << 26, {}, {}), square}),
-       NnModelRecord({NnLayerRecord(1 << 27, {}, {}), square})},
   };
   for (const auto& [name, accepted, refused] : cases) {
     EXPECT_NE(SmallNetwork(accepted.Encode()).model(), nullptr) << name;
