@@ -17,14 +17,14 @@ constexpr int16_t kHalfQ15 = 1 << kHalfQ15Bits;
 constexpr int32_t kNoPeak = -1;
 
 bool TransformsAlloc(int32_t fft_size, AlignerTransforms* transforms, MemoryArena* arena) {
-  const FftData fft_data{fft_size};
-  return FftStateAlloc(&fft_data, &transforms->reference_fft_state, arena) != nullptr &&
-         FftStateAlloc(&fft_data, &transforms->mixed_fft_state, arena) != nullptr &&
-         FftStateAlloc(&fft_data, &transforms->inverse_fft_state, arena) != nullptr;
+  const FftFixedData fft_data{fft_size};
+  return FftFixedStateAlloc(&fft_data, &transforms->reference_fft_state, arena) != nullptr &&
+         FftFixedStateAlloc(&fft_data, &transforms->mixed_fft_state, arena) != nullptr &&
+         InverseFftFixedStateAlloc(&fft_data, &transforms->inverse_fft_state, arena) != nullptr;
 }
 
 void SignalReset(uint32_t first_intake, AlignerSignal* signal) {
-  CircularBufferReset(&signal->bit_buffer);
+  CircularBufferInt16Reset(&signal->bit_buffer);
   signal->prev_sample = 0;
   signal->count = 0;
   signal->num_samples_needed_for_next_step = first_intake;
@@ -62,7 +62,7 @@ bool HasEnoughSignal(const AlignerData* data, size_t reference_bits, size_t mixe
 void TransformBits(const CircularBitBuffer& bits, FftFixedState* fft) {
   bits.CopyFrom(bits.read_index, bits.Size(), fft->input);
   std::fill(fft->input + bits.Size(), fft->input + fft->input_size, 0);
-  FftCompute(fft);
+  FftFixedCompute(fft);
 }
 
 // Leaves the correlation in the inverse transform's output, and returns the right shift that it
@@ -84,7 +84,7 @@ int Correlate(AlignerState* state, AlignerTransforms* transforms) {
   }
   const int shift = ShiftToFit16Bits(state->cross_spectrum, num_bins);
   ShiftSpectrum(state->cross_spectrum, num_bins, shift, transforms->inverse_fft_state.input);
-  FftCompute(&transforms->inverse_fft_state);
+  InverseFftFixedCompute(&transforms->inverse_fft_state);
   return shift;
 }
 
@@ -137,10 +137,10 @@ void Attempt(const AlignerData* data, AlignerState* state, AlignerResult* result
 AlignerState* AlignerStateAlloc(const AlignerData* data, AlignerState* out, MemoryArena* arena) {
   AlignerState* const state = MemoryArenaNew(out, arena);
   if (state == nullptr ||
-      !CircularBufferAlloc(data->max_reference_samples, RingLayout::kPlain,
-                           &state->reference.bit_buffer, arena) ||
-      !CircularBufferAlloc(data->max_mixed_samples, RingLayout::kPlain, &state->mixed.bit_buffer,
-                           arena) ||
+      !CircularBufferInt16Alloc(data->max_reference_samples, RingLayout::kPlain,
+                                &state->reference.bit_buffer, arena) ||
+      !CircularBufferInt16Alloc(data->max_mixed_samples, RingLayout::kPlain,
+                                &state->mixed.bit_buffer, arena) ||
       !MemoryArenaAllocArray(data->max_fft_size / 2, &state->cross_spectrum, arena) ||
       !MemoryArenaNewArray(data->num_ffts, &state->transforms, arena)) {
     return nullptr;

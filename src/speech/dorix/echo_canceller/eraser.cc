@@ -86,10 +86,10 @@ EraserState* EraserStateAlloc(const EraserData* data, EraserState* out, MemoryAr
   const auto alloc_frame_state = [&](auto& frame_state) {
     return FrameEraserStateAlloc(data, &frame_state, arena);
   };
-  if (!CircularBufferAlloc(data->frame_size, RingLayout::kMirrored, &state->reference_sample_buffer,
-                           arena) ||
-      !CircularBufferAlloc(data->frame_size, RingLayout::kMirrored, &state->mixed_sample_buffer,
-                           arena) ||
+  if (!CircularBufferInt16Alloc(data->frame_size, RingLayout::kMirrored,
+                                &state->reference_sample_buffer, arena) ||
+      !CircularBufferInt16Alloc(data->frame_size, RingLayout::kMirrored,
+                                &state->mixed_sample_buffer, arena) ||
       !MemoryArenaAllocArray(data->frame_size, &state->clean_sample_buffer, arena) ||
       !std::visit(alloc_frame_state, state->frame_state)) {
     return nullptr;
@@ -99,8 +99,8 @@ EraserState* EraserStateAlloc(const EraserData* data, EraserState* out, MemoryAr
 }
 
 void EraserStateReset(const EraserData* data, EraserState* state) {
-  CircularBufferReset(&state->reference_sample_buffer);
-  CircularBufferReset(&state->mixed_sample_buffer);
+  CircularBufferInt16Reset(&state->reference_sample_buffer);
+  CircularBufferInt16Reset(&state->mixed_sample_buffer);
   std::fill_n(state->clean_sample_buffer, data->frame_size, 0);
   state->clean_sample_buffer_used = 0;
   state->initial_samples_written = false;

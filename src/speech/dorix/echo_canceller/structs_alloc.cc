@@ -30,8 +30,8 @@ EchoCancellerState* EchoCancellerStateAlloc(const EchoCancellerData* data, EchoC
   if (state == nullptr ||
       AlignerStateAlloc(&data->aligner_data, &state->aligner_state, arena) == nullptr ||
       EraserStateAlloc(&data->eraser_data, &state->eraser_state, arena) == nullptr ||
-      !CircularBufferAlloc(capacity, RingLayout::kPlain, &state->reference_buffer, arena) ||
-      !CircularBufferAlloc(capacity, RingLayout::kPlain, &state->mixed_buffer, arena)) {
+      !CircularBufferInt16Alloc(capacity, RingLayout::kPlain, &state->reference_buffer, arena) ||
+      !CircularBufferInt16Alloc(capacity, RingLayout::kPlain, &state->mixed_buffer, arena)) {
     return nullptr;
   }
   if (!IsTrial(arena)) EchoCancellerStateReset(data, state);
@@ -43,8 +43,8 @@ void EchoCancellerStateReset(const EchoCancellerData* data, EchoCancellerState* 
   state->aligner_result = {};
   state->aligner_mixed_samples_to_flush = 0;
   EraserStateReset(&data->eraser_data, &state->eraser_state);
-  CircularBufferReset(&state->reference_buffer);
-  CircularBufferReset(&state->mixed_buffer);
+  CircularBufferInt16Reset(&state->reference_buffer);
+  CircularBufferInt16Reset(&state->mixed_buffer);
   state->mixed_samples_to_skip = std::max(data->precomputed_alignment, 0);
 }
 

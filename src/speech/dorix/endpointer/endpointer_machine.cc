@@ -162,13 +162,13 @@ EndpointerMachineState* EndpointerMachineStateAlloc(EndpointerMachineState* out,
   EndpointerMachineState* const machine = MemoryArenaNew(out, arena);
   if (machine == nullptr) return nullptr;
   machine->settings = SettingsFrom(*config);
-  const bool ok = CircularBufferAlloc(HistoryFrames(machine->settings), RingLayout::kPlain,
-                                      &machine->input_buffer, arena);
+  const bool ok = CircularBufferInt16Alloc(HistoryFrames(machine->settings), RingLayout::kPlain,
+                                           &machine->input_buffer, arena);
   return ok ? machine : nullptr;
 }
 
 void EndpointerMachineStateReset(EndpointerMachineState* machine) {
-  CircularBufferReset(&machine->input_buffer);
+  CircularBufferInt16Reset(&machine->input_buffer);
   *machine = {machine->settings, machine->input_buffer};
 }
 

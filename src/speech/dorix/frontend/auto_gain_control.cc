@@ -13,6 +13,9 @@ namespace {
 // A full-scale sample times a gain of one.
 constexpr int32_t kFullScale = 32768 << kGainBits;
 
+// A two-hundredth of full scale. A quieter chunk does not seed the trackers.
+constexpr uint32_t kQuietestSeedLevel = 164;
+
 bool WouldClip(uint32_t gain, uint32_t level) { return WrappingMul(gain, level) > kFullScale; }
 
 // The gain that brings `level` to four fifths of full scale.
@@ -64,7 +67,7 @@ void FinishChunk(const AutoGainControlData& data, AutoGainControlState* state) {
   const uint32_t level = state->chunk_max_level;
   state->chunk_index = 0;
   state->chunk_max_level = 0;
-  if (!state->init_done && level * 200 > 32768) {
+  if (!state->init_done && level >= kQuietestSeedLevel) {
     state->signal = state->noise = {level, level * level};
     state->init_done = true;
   }
@@ -124,7 +127,7 @@ AutoGainControlState* AutoGainControlStateAlloc(const AutoGainControlData* data,
   AutoGainControlState* const state = MemoryArenaNew(out, arena);
   const uint32_t lag = data->enabled ? data->buffer_samples : 0;
   const bool ok = state != nullptr &&
-                  CircularBufferAlloc(lag, RingLayout::kPlain, &state->lookahead_cb, arena) &&
+                  CircularBufferInt16Alloc(lag, RingLayout::kPlain, &state->lookahead_cb, arena) &&
                   MemoryArenaAllocArray(lag, &state->sample_cache, arena);
   return ok ? state : nullptr;
 }
@@ -133,7 +136,7 @@ void AutoGainControlStateReset(AutoGainControlState* state) {
   AutoGainControlState fresh;
   fresh.lookahead_cb = state->lookahead_cb;
   fresh.sample_cache = state->sample_cache;
-  CircularBufferReset(&fresh.lookahead_cb);
+  CircularBufferInt16Reset(&fresh.lookahead_cb);
   *state = fresh;
 }
 

@@ -15,8 +15,8 @@ namespace dorix {
 struct FilterbankData {
   int32_t num_channels = 0;
   int32_t* channel_widths = nullptr;  // The bins of each band, which may be none.
-  // The falling and the rising slope by bin, in Q12. As wide as an energy, which multiplies
-  // fastest.
+  // The falling and the rising slope by bin, in Q12.
+  // They are as wide as an energy, which multiplies fastest.
   uint32_t* weights = nullptr;
   uint32_t* unweights = nullptr;
   int32_t start_index = 0;  // The bands follow one another from this bin on.

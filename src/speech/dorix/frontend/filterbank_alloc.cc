@@ -7,6 +7,7 @@
 namespace dorix {
 namespace {
 
+// Far more than a spectrum has bins to fill, and few enough that every frame stays quick.
 constexpr int32_t kMaxChannels = UINT16_MAX;
 
 float Mel(float hz) { return static_cast<float>(1127 * std::log(1 + hz / 700.0)); }

@@ -6,7 +6,8 @@ namespace dorix {
 namespace {
 
 constexpr auto kFilterbankConfigFields = Record<FilterbankConfig>(
-    "FilterbankConfig", Optional(1, "bits_NOT_USED", &FilterbankConfig::bits_NOT_USED),
+    "FilterbankConfig",  //
+    Optional(1, "bits_NOT_USED", &FilterbankConfig::bits_NOT_USED),
     Required(2, "channels", &FilterbankConfig::channels),
     Required(3, "upper_band_limit", &FilterbankConfig::upper_band_limit),
     Required(4, "lower_band_limit", &FilterbankConfig::lower_band_limit),
@@ -19,7 +20,8 @@ FilterbankConfig* FilterbankConfigRead(ByteBuffer* cursor, FilterbankConfig* out
 }
 
 constexpr auto kSpectralSubtractionConfigFields = Record<SpectralSubtractionConfig>(
-    "SpectralSubtractionConfig", Optional(1, "smoothing", &SpectralSubtractionConfig::smoothing),
+    "SpectralSubtractionConfig",  //
+    Optional(1, "smoothing", &SpectralSubtractionConfig::smoothing),
     Optional(2, "min_signal_remaining", &SpectralSubtractionConfig::min_signal_remaining),
     Optional(3, "clamping", &SpectralSubtractionConfig::clamping),
     Optional(4, "smoothing_bits", &SpectralSubtractionConfig::smoothing_bits),
@@ -32,7 +34,8 @@ SpectralSubtractionConfig* SpectralSubtractionConfigRead(ByteBuffer* cursor,
 }
 
 constexpr auto kPcanAutoGainControlConfigFields = Record<PcanAutoGainControlConfig>(
-    "PcanAutoGainControlConfig", Optional(1, "mode", &PcanAutoGainControlConfig::mode),
+    "PcanAutoGainControlConfig",  //
+    Optional(1, "mode", &PcanAutoGainControlConfig::mode),
     Optional(2, "strength", &PcanAutoGainControlConfig::strength),
     Optional(3, "offset", &PcanAutoGainControlConfig::offset),
     Optional(4, "gain_bits", &PcanAutoGainControlConfig::gain_bits));
@@ -44,7 +47,8 @@ PcanAutoGainControlConfig* PcanAutoGainControlConfigRead(ByteBuffer* cursor,
 }
 
 constexpr auto kAutoGainControlConfigFields = Record<AutoGainControlConfig>(
-    "AutoGainControlConfig", Optional(1, "enabled", &AutoGainControlConfig::enabled),
+    "AutoGainControlConfig",  //
+    Optional(1, "enabled", &AutoGainControlConfig::enabled),
     Optional(2, "max_signal_gain", &AutoGainControlConfig::max_signal_gain),
     Optional(3, "max_noise_gain", &AutoGainControlConfig::max_noise_gain),
     Optional(4, "max_snr", &AutoGainControlConfig::max_snr),
@@ -57,7 +61,8 @@ AutoGainControlConfig* AutoGainControlConfigRead(ByteBuffer* cursor, AutoGainCon
 }
 
 constexpr auto kFrontendConfigFields = Record<FrontendConfig>(
-    "FrontendConfig", Required(1, "frame_step_ms", &FrontendConfig::frame_step_ms),
+    "FrontendConfig",  //
+    Required(1, "frame_step_ms", &FrontendConfig::frame_step_ms),
     Required(2, "frame_size_ms", &FrontendConfig::frame_size_ms),
     Required(3, "window_preemp", &FrontendConfig::window_preemp),
     Required(4, "stacker_left_context", &FrontendConfig::stacker_left_context),

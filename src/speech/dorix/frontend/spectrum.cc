@@ -65,7 +65,7 @@ bool FrontendFrameToSpectrum(const FrontendData* data, FrontendState* state, int
   FrontendWindowFrame(data, state, fft.input);
   framer.Consume(data->frame_step);
   *input_shift = data->auto_scale_fft_input ? ScaleToFullRange(fft.input, data->frame_size) : 0;
-  FftCompute(&fft);
+  FftFixedCompute(&fft);
   PowerSpectrum(fft.output, data->filterbank_data.start_index, data->filterbank_data.end_index,
                 state->energy_buffer);
   return true;

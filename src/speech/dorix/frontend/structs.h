@@ -24,7 +24,7 @@ struct FrontendParams {
 struct FrontendData {
   int32_t frame_size = 0;  // Samples.
   int32_t frame_step = 0;
-  FftData fft_data;
+  FftFixedData fft_data;
   int32_t stacker_left_context = 0;  // Frames.
   int32_t stacker_right_context = 0;
   int32_t OBSOLETE_stacker_step = 0;

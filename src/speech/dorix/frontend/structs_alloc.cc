@@ -37,7 +37,7 @@ bool InitSpectrum(const FrontendConfig& config, FrontendData* data, MemoryArena*
   HannWindowInit(data->frame_size, data->window, false);
   PreemphasisInit(&data->window_preemp, &data->window_one_minus_preemp, config.window_preemp);
   data->auto_scale_fft_input = config.auto_scale_fft_input != 0;
-  return FftDataAlloc(FftSizeFor(data->frame_size), &data->fft_data, arena) != nullptr;
+  return FftFixedDataAlloc(FftSizeFor(data->frame_size), &data->fft_data, arena) != nullptr;
 }
 
 bool InitFilterbank(const FilterbankConfig& config, int32_t sample_rate, FrontendData* data,
@@ -108,13 +108,13 @@ FrontendState* FrontendStateAlloc(int32_t history_frames, const FrontendData* da
   if (state == nullptr || !REQUIRE_INT_GE(history_frames, 0)) return nullptr;
   const int32_t channels = data->filterbank_data.num_channels;
   const bool ok =
-      CircularBufferAlloc(RoundUp(data->frame_size, data->frame_step), RingLayout::kMirrored,
-                          &state->framer_cb, arena) &&
-      CircularBufferAlloc(data->stacker_out_frame_size + int64_t{channels} * history_frames,
-                          RingLayout::kPlain, &state->stacker_cb, arena) &&
-      CircularBufferAlloc(kSignalPowerHistoryMs / data->frame_step_ms, RingLayout::kPlain,
-                          &state->signal_power_cb, arena) &&
-      FftStateAlloc(&data->fft_data, &state->fft_state, arena) != nullptr &&
+      CircularBufferInt16Alloc(RoundUp(data->frame_size, data->frame_step), RingLayout::kMirrored,
+                               &state->framer_cb, arena) &&
+      CircularBufferInt16Alloc(data->stacker_out_frame_size + int64_t{channels} * history_frames,
+                               RingLayout::kPlain, &state->stacker_cb, arena) &&
+      CircularBufferUint32Alloc(kSignalPowerHistoryMs / data->frame_step_ms, RingLayout::kPlain,
+                                &state->signal_power_cb, arena) &&
+      FftFixedStateAlloc(&data->fft_data, &state->fft_state, arena) != nullptr &&
       MemoryArenaAllocArray(state->fft_state.output_size, &state->energy_buffer, arena) &&
       MemoryArenaAllocArray(channels, &state->filterbank_work, arena, {/*preceding=*/1}) &&
       MemoryArenaAllocArray(channels, &state->signal, arena) &&
@@ -126,10 +126,10 @@ FrontendState* FrontendStateAlloc(int32_t history_frames, const FrontendData* da
 }
 
 void FrontendStateReset(FrontendState* state) {
-  CircularBufferReset(&state->framer_cb);
-  CircularBufferReset(&state->stacker_cb);
-  CircularBufferReset(&state->signal_power_cb);
-  FftStateReset(&state->fft_state);
+  CircularBufferInt16Reset(&state->framer_cb);
+  CircularBufferInt16Reset(&state->stacker_cb);
+  CircularBufferUint32Reset(&state->signal_power_cb);
+  FftFixedStateReset(&state->fft_state);
   state->stacker_has_first_frame = false;
   state->stacker_extend_count = 0;
   SpectralSubtractionStateReset(&state->spectral_subtraction_state);

@@ -16,7 +16,7 @@ constexpr auto kHotwordFields = Record<HotwordConfig>(
     Required(2, "num_targets", &HotwordConfig::num_targets),
     Required(3, "target_ids", &HotwordConfig::target_ids, InPlace(&HotwordConfig::num_targets, 2)),
     Optional(4, "phrase", &HotwordConfig::phrase,
-             InPlace(&HotwordConfig::phrase_size, 1).EmptyWhenLeftOut()),
+             InPlace(&HotwordConfig::phrase_size, 1).CuttingItsCount()),
     Optional(5, "lower_threshold", &HotwordConfig::lower_threshold),
     Optional(6, "enrollment_threshold", &HotwordConfig::enrollment_threshold),
     Optional(7, "score_target_id", &HotwordConfig::score_target_id),

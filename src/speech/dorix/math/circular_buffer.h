@@ -125,6 +125,11 @@ void CircularBufferReset(CircularBuffer<T>* cb) {
   std::fill_n(cb->data, cb->storage_size, T{});
 }
 
+inline constexpr auto& CircularBufferInt16Alloc = CircularBufferAlloc<int16_t>;
+inline constexpr auto& CircularBufferInt16Reset = CircularBufferReset<int16_t>;
+inline constexpr auto& CircularBufferUint32Alloc = CircularBufferAlloc<uint32_t>;
+inline constexpr auto& CircularBufferUint32Reset = CircularBufferReset<uint32_t>;
+
 // The truncated mean of the elements `first` to `last` - 1, counted from the oldest and each taken
 // as signed; 0 when there are none.
 inline int64_t CircularBufferUint32Mean(const CircularBufferUint32* cb, int32_t first,

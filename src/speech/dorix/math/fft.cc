@@ -17,7 +17,8 @@ static_assert(sizeof(Complex<kiss_fft_scalar>) == sizeof(kiss_fft_cpx));
 template <typename State>
 State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena) {
   const int32_t size = data->fft_size;
-  if (size < 2 || size % 2 != 0) return nullptr;
+  // KISS FFT puts one value on the stack for each unit of a prime factor above 5, without a limit.
+  if (size < 2 || size != FftSizeFor(size)) return nullptr;
   State* const state = MemoryArenaNew(out, arena);
   if (state == nullptr) return nullptr;
 

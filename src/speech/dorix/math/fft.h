@@ -58,7 +58,7 @@ inline FftData* FftDataAlloc(int32_t fft_size, FftData* out, MemoryArena* arena)
   return data;
 }
 
-// Fails for a size that is odd or below 2. Name the state's type when `out` is null.
+// Fails for a size that is not a power of two, or is 1. Name the state's type when `out` is null.
 template <typename State>
 State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena);
 
@@ -71,5 +71,21 @@ void FftStateReset(State* state) {
   std::fill_n(state->input, state->input_size, typename State::Input{});
   std::fill_n(state->output, state->output_size, typename State::Output{});
 }
+
+// Only the fixed-point build of fft.cc can instantiate these.
+extern template FftFixedState* FftStateAlloc(const FftData*, FftFixedState*, MemoryArena*);
+extern template InverseFftFixedState* FftStateAlloc(const FftData*, InverseFftFixedState*,
+                                                    MemoryArena*);
+extern template void FftCompute(FftFixedState*);
+extern template void FftCompute(InverseFftFixedState*);
+
+// For callers that work in fixed point alone.
+using FftFixedData = FftData;
+inline constexpr auto& FftFixedDataAlloc = FftDataAlloc;
+inline constexpr auto& FftFixedStateAlloc = FftStateAlloc<FftFixedState>;
+inline constexpr auto& FftFixedCompute = FftCompute<FftFixedState>;
+inline constexpr auto& FftFixedStateReset = FftStateReset<FftFixedState>;
+inline constexpr auto& InverseFftFixedStateAlloc = FftStateAlloc<InverseFftFixedState>;
+inline constexpr auto& InverseFftFixedCompute = FftCompute<InverseFftFixedState>;
 
 }  // namespace dorix

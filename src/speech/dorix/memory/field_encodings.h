@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
@@ -84,7 +85,8 @@ class Nested {
   RecordReadFunction<Inner> read_;
 };
 
-// A std::variant of records. The earlier field `type` gives the index of the one that is stored.
+// A std::variant of records. The earlier field `type` gives the index of the one that is stored. It
+// may be given again afterwards, so the record's user has to ask the variant what it holds.
 template <typename T, typename Type, typename... Kinds>
 class Union {
  public:
@@ -98,20 +100,23 @@ class Union {
   }
 
   bool Finish(RecordReader& reader, T& record, std::variant<Kinds...>& member) const {
-    if (reader.field().present) {
-      return reader.CheckUnionHolds(&(record.*type_), static_cast<uint64_t>(record.*type_));
-    }
+    if (reader.field().present) return SelectsAKind(reader, record);
     return Select(reader, record, member, [&](const auto& kind, auto& value) {
       return kind.Finish(reader, record, value);
     });
   }
 
  private:
+  bool SelectsAKind(const RecordReader& reader, const T& record) const {
+    return static_cast<uint64_t>(record.*type_) < sizeof...(Kinds) ||
+           reader.FailUnionType(&(record.*type_));
+  }
+
   template <typename Fill>
   bool Select(RecordReader& reader, T& record, std::variant<Kinds...>& member, Fill fill) const {
     const auto type = static_cast<uint64_t>(record.*type_);
     uint64_t index = 0;
-    return reader.BeginUnion(&(record.*type_), type, sizeof...(Kinds)) &&
+    return SelectsAKind(reader, record) &&
            ((index++ == type &&
              fill(std::get<Nested<Kinds>>(kinds_), member.template emplace<Kinds>())) ||
             ...);
@@ -169,17 +174,20 @@ class InPlace {
     return copy;
   }
 
-  // An earlier field gives the bytes of an element, whatever type the member points to.
-  constexpr InPlace ElementSizeIn(uint8_t T::*element_size) const {
+  // An earlier field gives the bytes of an element, whatever type the member points to. The count
+  // is then no guide to what may be read, and `held_bytes` gets that, spare elements included.
+  constexpr InPlace ElementSizeIn(uint8_t T::*element_size, size_t T::*held_bytes) const {
     InPlace copy = *this;
     copy.element_size_ = element_size;
+    copy.held_bytes_ = held_bytes;
     return copy;
   }
 
-  // A count whose array is left out becomes 0. Otherwise it fails the record.
-  constexpr InPlace EmptyWhenLeftOut() const {
+  // A count beyond the array, which was left out or came before it, is cut down to the array.
+  // Otherwise it fails the record.
+  constexpr InPlace CuttingItsCount() const {
     InPlace copy = *this;
-    copy.empty_when_left_out_ = true;
+    copy.cuts_count_ = true;
     return copy;
   }
 
@@ -195,8 +203,16 @@ class InPlace {
 
   template <typename Element>
   bool Finish(RecordReader& reader, T& record, Element*& /*member*/) const {
-    if (empty_when_left_out_ && !reader.field().present) record.*count_ = 0;
-    return reader.CheckArrayHolds(Shape(record, sizeof(Element)).PaddedBytes());
+    const uint64_t held = reader.field().held;
+    const ArrayShape shape = Shape(record, sizeof(Element));
+    if (held_bytes_) {
+      record.*held_bytes_ = held;
+    } else if (cuts_count_) {
+      record.*count_ = static_cast<Count>(std::min(shape.count, held / shape.element_size));
+    } else {
+      return reader.CheckArrayHolds(shape.PaddedBytes());
+    }
+    return true;
   }
 
  private:
@@ -207,9 +223,10 @@ class InPlace {
 
   Count T::*count_;
   uint8_t T::*element_size_ = nullptr;
+  size_t T::*held_bytes_ = nullptr;
   uint8_t alignment_;
   uint8_t padding_ = 1;
-  bool empty_when_left_out_ = false;
+  bool cuts_count_ = false;
 };
 
 }  // namespace dorix

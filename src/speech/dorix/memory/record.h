@@ -14,8 +14,8 @@
 //
 // Defaults are the structure's member initialisers, and required fields are checked in the table's
 // order. An enumeration needs a fixed underlying type, since a file may hold any value. After a
-// successful read each array has at least the elements that its count says, and each union is of
-// the kind that its type says. The bytes must be 16-byte aligned and outlive the record.
+// successful read each array has at least the elements that its count says (but see
+// ElementSizeIn). The bytes must be 16-byte aligned and outlive the record.
 
 #pragma once
 
@@ -121,7 +121,7 @@ constexpr auto RootRecord(const char* name, uint16_t hash, uint16_t version, Fie
       Optional(kModelIdLengthFieldId, "model_id_length", &ModelIdTrailer::model_id_length);
   constexpr auto kId =
       Optional(kModelIdFieldId, "model_id", &ModelIdTrailer::model_id,
-               InPlace(&ModelIdTrailer::model_id_length, kDefaultAlignment).EmptyWhenLeftOut());
+               InPlace(&ModelIdTrailer::model_id_length, kDefaultAlignment).CuttingItsCount());
   return RecordTable<T, Fields..., decltype(kLength), decltype(kId)>({name, hash, version, true},
                                                                      fields..., kLength, kId);
 }

@@ -119,7 +119,7 @@ bool RecordReader::ReadPresence(bool* present) {
 
 bool RecordReader::ReadInPlace(const ArrayShape& shape, void** elements) {
   *elements = nullptr;
-  field_->read_as = shape.PaddedBytes();
+  field_->held = shape.PaddedBytes();
   const size_t length = ByteLength(shape.count, shape.element_size);
   if (length == 0) return true;
 
@@ -129,18 +129,18 @@ bool RecordReader::ReadInPlace(const ArrayShape& shape, void** elements) {
          cursor_->size, length, start);
     return Fail("Could not offset into loaded data for %s.%s\n", format_.name, field_->key.name);
   }
-  if (!Fits(*cursor_, start, field_->read_as)) {
+  if (!Fits(*cursor_, start, field_->held)) {
     return Fail("Padding on %s.%s is over the end of the source.\n", format_.name,
                 field_->key.name);
   }
   *elements = cursor_->data + start;
-  cursor_->pos = start + field_->read_as;
+  cursor_->pos = start + field_->held;
   return true;
 }
 
 bool RecordReader::AllocRecordArray(uint64_t count, size_t element_size, void** elements) {
   *elements = nullptr;
-  field_->read_as = count;
+  field_->held = count;
   if (count == 0) return true;
   // A stored record takes a byte at least, so a small file cannot ask for a huge array.
   if (count <= cursor_->size) {
@@ -149,18 +149,9 @@ bool RecordReader::AllocRecordArray(uint64_t count, size_t element_size, void** 
   return *elements != nullptr || Fail("Failed to alloc %s.%s.\n", format_.name, field_->key.name);
 }
 
-bool RecordReader::BeginUnion(const void* type_member, uint64_t type, size_t num_kinds) {
-  field_->read_as = type;
-  return type < num_kinds || FailUnionType(type_member);
-}
-
 bool RecordReader::CheckArrayHolds(uint64_t size) const {
-  return size <= field_->read_as ||
+  return size <= field_->held ||
          Fail("%s.%s is shorter than its count.\n", format_.name, field_->key.name);
-}
-
-bool RecordReader::CheckUnionHolds(const void* type_member, uint64_t type) const {
-  return type == field_->read_as || FailUnionType(type_member);
 }
 
 bool RecordReader::FailNested() const {

@@ -33,9 +33,9 @@ struct FieldSlot {
   FieldKey key;
   const void* member;
   bool present = false;
-  // What the fields that this one depends on said when it was read: an array's size, a union's
-  // type. They may be given again afterwards.
-  uint64_t read_as = 0;
+  // What an array holds: its records, or its bytes if it is in place. Its count may be given again
+  // afterwards.
+  uint64_t held = 0;
 };
 
 // Only decides how a short read is worded.
@@ -79,14 +79,12 @@ class RecordReader {
   bool ReadPresence(bool* present);
   bool ReadInPlace(const ArrayShape& shape, void** elements);
   bool AllocRecordArray(uint64_t count, size_t element_size, void** elements);
-  bool BeginUnion(const void* type_member, uint64_t type, size_t num_kinds);
 
-  // Once all fields are read: an array still has the size that its count gives, a union the kind
-  // that its type selects.
+  // Once all fields are read: an array still has the size that its count gives.
   bool CheckArrayHolds(uint64_t size) const;
-  bool CheckUnionHolds(const void* type_member, uint64_t type) const;
 
-  // These log the failure of a nested reader and return false.
+  // These log why a nested record cannot be had, and return false.
+  bool FailUnionType(const void* type_member) const;
   bool FailNested() const;
   bool FailDefault() const;
   bool FailElement(uint64_t index) const;
@@ -94,7 +92,6 @@ class RecordReader {
  private:
   bool Fail(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   bool FailShortRead(const char* prefix, const char* target, size_t width) const;
-  bool FailUnionType(const void* type_member) const;
   bool Take(void* value, size_t width);
   const FieldSlot& FieldAt(const void* member) const;
 

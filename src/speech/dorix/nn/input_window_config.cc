@@ -15,8 +15,9 @@ constexpr auto kParamsFields =
         .Silent();
 
 constexpr auto kConfigFields =
-    Record<InputWindowConfig>("InputWindowConfig", Required(1, "params", &InputWindowConfig::params,
-                                                            Nested(InputWindowParamsRead)))
+    Record<InputWindowConfig>(
+        "InputWindowConfig",  //
+        Required(1, "params", &InputWindowConfig::params, Nested(InputWindowParamsRead)))
         .Silent();
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "speech/dorix/memory/byte_buffer.h"
@@ -51,8 +52,10 @@ struct NnPatchConfig : PatchGeometry {
 struct NnLayerConfig {
   uint32_t weights_size = 0;
   const int8_t* weights = nullptr;
+  size_t weights_bytes = 0;  // No field: what the array holds, with its spare elements.
   uint32_t biases_size = 0;
   const int32_t* biases = nullptr;
+  size_t biases_bytes = 0;
   uint32_t scale = 0;
   uint32_t num_inputs = 0;
   uint32_t num_outputs = 0;

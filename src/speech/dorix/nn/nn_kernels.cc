@@ -78,12 +78,14 @@ template <typename Input>
 void SumColumns(const Input* input, const int8_t* weights, size_t stride, size_t terms,
                 size_t count, int32_t* sums) {
   size_t c = 0;
-  for (; c + kLanes <= count; c += kLanes)
+  for (; c + kLanes <= count; c += kLanes) {
     SumEightColumns(input + c, weights + c, stride, terms, sums + c);
+  }
   for (; c < count; ++c) {
     int32_t sum = 0;
-    for (size_t t = 0; t < terms; ++t)
+    for (size_t t = 0; t < terms; ++t) {
       sum = WrappingAdd(sum, input[t * stride + c] * weights[t * stride + c]);
+    }
     sums[c] = sum;
   }
 }

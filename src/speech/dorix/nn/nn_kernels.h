@@ -13,8 +13,8 @@ template <typename Input>
 void SumRows(const Input* input, const int8_t* weights, size_t stride, size_t terms, size_t count,
              int32_t* sums);
 
-// sums[c] = the sum over t < terms of input[t x stride + c] x weights[t x stride + c], for c <
-// count.
+// sums[c] = the sum over t < terms of input[t x stride + c] x weights[t x stride + c],
+// for c < count.
 template <typename Input>
 void SumColumns(const Input* input, const int8_t* weights, size_t stride, size_t terms,
                 size_t count, int32_t* sums);

@@ -77,11 +77,14 @@ Reach DepthwiseReach(const NnLayer& layer) {
 }
 
 Reach PatchesReach(const NnLayer& layer, int64_t patch_stride) {
-  const int64_t outputs = int64_t{layer.num_patches} * layer.num_filters;
-  const int64_t rows = layer.kind == kNnLayerLocallyConnected ? outputs : layer.num_filters;
+  const int64_t filters = layer.num_filters;
+  const int64_t rows =
+      layer.kind == kNnLayerLocallyConnected ? layer.num_patches * filters : filters;
+  const int64_t computed =
+      layer.kind == kNnLayerStreamingConvolution ? layer.new_patches : layer.num_patches;
   return {Span(layer.num_patches, patch_stride, layer.row_terms),
           Span(rows, layer.row_stride, layer.row_terms), rows,
-          outputs * layer.row_terms + layer.num_patches};
+          computed * (filters * layer.row_terms + 1)};
 }
 
 Reach PoolingReach(const NnLayer& layer) {
@@ -118,18 +121,14 @@ int64_t ReadableInputs(const NnLayer& layer, NnLayerPlace place) {
              : RoundUp<int64_t>(layer.num_inputs, kNnGroupSize);
 }
 
-// Spare elements included.
-int64_t StoredBytes(uint32_t count, uint8_t element_size) {
-  return RoundUp<int64_t>(count, kNnGroupSize) * element_size;
-}
-
 }  // namespace
 
 std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
                                    uint32_t stacker_step, NnLayer* layer) {
   // Within these bounds no reach can overflow.
-  if (config.num_inputs > kMaxObjectBytes || config.num_outputs > kMaxObjectBytes)
+  if (config.num_inputs > kMaxObjectBytes || config.num_outputs > kMaxObjectBytes) {
     return std::nullopt;
+  }
 
   *layer = {};
   layer->weights = config.weights;
@@ -153,9 +152,8 @@ std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace pla
 
   const Reach reach = ReachOf(*layer, place);
   if (reach.inputs > ReadableInputs(*layer, place) ||
-      reach.weights > StoredBytes(config.weights_size, config.weights_element_size) ||
-      reach.biases * int64_t{sizeof(int32_t)} >
-          StoredBytes(config.biases_size, config.biases_element_size)) {
+      static_cast<size_t>(reach.weights) > config.weights_bytes ||
+      static_cast<size_t>(reach.biases) > config.biases_bytes / sizeof(int32_t)) {
     return std::nullopt;
   }
   return kLayerOperations + reach.products + layer->num_inputs + layer->num_outputs;

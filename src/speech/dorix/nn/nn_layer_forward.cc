@@ -48,8 +48,9 @@ void ComputeNewPatches(const int16_t* input, const NnLayer& layer, size_t patch_
   const size_t patches = layer.num_patches;
   const size_t filters = layer.num_filters;
   const auto kept = static_cast<uint16_t>(filters * patches);
-  if (layer.new_patches != 0 && layer.new_patches < kept)
+  if (layer.new_patches != 0 && layer.new_patches < kept) {
     std::copy(output + layer.new_patches, output + kept, output);
+  }
 
   int8_t block[kBlockSize];
   for (size_t p = patches - layer.new_patches; p < patches; ++p) {

@@ -66,8 +66,9 @@ int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
                               int32_t num_channels) {
   // Even a network that computes nothing takes time to call.
   constexpr int64_t kCallOperations = 256;
-  return std::max(window->count, 0) *
-         (InputWindowGatherSize(*window, num_channels) + model->operations + kCallOperations);
+  // What the gather reads. It may write far fewer places, where patches land on one another.
+  const int64_t gathered = InputWindowFrames(*window) * num_channels;
+  return std::max(window->count, 0) * (gathered + model->operations + kCallOperations);
 }
 
 uint32_t NnModelInputBufferSize(const NnModel* model) {

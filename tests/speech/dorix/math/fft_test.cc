@@ -38,11 +38,13 @@ TEST(Fft, FixedDividesByTheSize) {
   ExpectRoundTrip<FftFixedState, InverseFftFixedState>(1.0 / 16, 3);
 }
 
-TEST(Fft, RefusesOddSizesAndComputesTheSmallestWithoutAllocating) {
+TEST(Fft, TakesOnlyPowersOfTwoAndComputesTheSmallestWithoutAllocating) {
   MemoryArena arena;
   FftFixedState state;
-  const FftData odd{7};
-  EXPECT_EQ(FftStateAlloc(&odd, &state, &arena), nullptr);
+  // The last is twice a prime, and would take megabytes of stack.
+  for (const FftData data : {FftData{1}, FftData{7}, FftData{2 * 1000003}}) {
+    EXPECT_EQ(FftStateAlloc(&data, &state, &arena), nullptr) << data.fft_size;
+  }
   const FftData smallest{2};
   ASSERT_NE(FftStateAlloc(&smallest, &state, &arena), nullptr);
   EXPECT_EQ(test::MeasureHeapUse([&] { FftCompute(&state); }).allocations, 0);

@@ -94,6 +94,8 @@ TEST(ModelId, ShortAndMissingIds) {
   EXPECT_EQ(Load(NewRoot().ModelId(id + "x").Encode(), ShortModelId::kUnchecked), "refused");
   EXPECT_EQ(Load(NewRoot().Encode()), "no id");
   EXPECT_EQ(Load(NewRoot().U16(kModelIdLengthFieldId, 30).Encode()), "no id");
+  const RecordBuilder longer = RecordBuilder().U16(kModelIdLengthFieldId, 5000);
+  EXPECT_EQ(Load(NewRoot().ModelId(id).Then(longer).Encode(), ShortModelId::kUnchecked), id);
   EXPECT_EQ(Load(NewRoot().Text(kModelIdFieldId, "").ModelId("").Encode()), "unreadable");
 }
 

@@ -42,8 +42,9 @@ Strict* StrictRead(ByteBuffer* cursor, Strict* out, bool* ok, MemoryArena* arena
 }
 
 constexpr auto kTreeFields = VersionedRecord<Tree>(
-    "Tree", 3,  //
-    Optional(1, "kind", &Tree::kind, StoredAs<uint8_t>()), Optional(2, "wide", &Tree::wide),
+    "Tree", 3,                                              //
+    Optional(1, "kind", &Tree::kind, StoredAs<uint8_t>()),  //
+    Optional(2, "wide", &Tree::wide),
     Optional(3, "either", &Tree::either, Union(&Tree::kind, LeafRead, StrictRead)),
     Optional(4, "leaf", &Tree::leaf, Nested(LeafRead)),
     Optional(5, "maybe", &Tree::maybe, Nested(LeafRead)),
@@ -112,6 +113,14 @@ TEST_F(Records, TheLastOccurrenceHoldsAndWhatIsLeftOutTakesItsDefault) {
   EXPECT_EQ(std::get<Leaf>(tree->either).number, 7);
 }
 
+TEST_F(Records, AUnionStaysAsItWasReadWhenItsTypeComesAgain) {
+  const RecordBuilder strict = NewTree().U8(1, kStrict).Record(3, Level(2));
+  const Tree* tree = Read(RecordBuilder(strict).Then(RecordBuilder().U8(1, kLeaf)).Encode());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->kind, kLeaf);
+  EXPECT_EQ(std::get<Strict>(tree->either).level, 2);
+}
+
 TEST_F(Records, SaysWhyARecordIsRefusedUnlessSilent) {
   const std::string no_level = "level has not been set in Strict.\n";
   const std::string bad_kind = "Tree.kind is not a valid type for Tree.either";
@@ -135,8 +144,7 @@ TEST_F(Records, SaysWhyARecordIsRefusedUnlessSilent) {
       {NewTree().Record(3, {}).U8(1, kLeaf).Encode(),
        "kind has not been set yet, and it is a dependency for either.\n"},
       {NewTree().U8(1, 2).Encode(), bad_kind},
-      {NewTree().U8(1, kLeaf).Record(3, {}).Then(RecordBuilder().U8(1, kStrict)).Encode(),
-       bad_kind},
+      {NewTree().U8(1, kLeaf).Record(3, {}).Then(RecordBuilder().U8(1, 2)).Encode(), bad_kind},
       {NewTree().U8(1, kStrict).Encode(), no_level + "Failed setting Tree.obj default\n"},
       {NewTree().Records(7, {}).I16(6, 0).Encode(),
        "num_items has not been set yet, and it is a dependency for items.\n"},

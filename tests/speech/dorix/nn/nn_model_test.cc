@@ -73,8 +73,9 @@ TEST(NnModel, RefusesTheFirstSizeThatWouldGoOutOfBoundsOrCostTooMuch) {
        last(tight(64, 3).U8(8, 1).Array<int8_t>(2, {0}, 16, 8))},
       {"only the last layer needs biases", hidden(tight(64, 0).U32(5, 8)),
        last(tight(64, 0).U32(5, 8))},
-      {"a later count", last(tight(16, 2).Then(RecordBuilder().U32(254, 9))),
-       last(tight(16, 2).Then(RecordBuilder().U32(254, 17)))},
+      {"a later count does not shorten or lengthen an array",
+       last(tight(16, 2).Then(RecordBuilder().U32(254, 1).U32(253, 99))),
+       last(tight(8, 2).Then(RecordBuilder().U32(254, 16)))},
       {"hidden patches lie 16 apart", local(17), local(16)},
       {"pooling", pooling(12), pooling(11)},
       {"overlapping patches", columns(1), columns(2)},
@@ -121,6 +122,27 @@ TEST(NnModel, AcceptsOnlyWindowsThatFitItsInputAndItsTime) {
   EXPECT_FALSE(NnModelAcceptsWindow(network.model(), &window, 11));
   window.count = 1000000;
   EXPECT_FALSE(NnModelAcceptsWindow(network.model(), &window, 10));
+}
+
+// A row of 128 patches of 512 values wraps to a block of none, so all 255 rows land on the first.
+TEST(NnModel, AWindowCostsWhatItReadsEvenWhereItsPatchesOverwriteEachOther) {
+  const RecordBuilder first = NnLayerRecord(512, std::vector<int8_t>(512), {0}).U32(5, 128);
+  const SmallNetwork network(
+      NnModelRecord(
+          {WithPatches(first, kNnLayerConvolution, {64, 8, 64, 8}, 1), NnSumLayerRecord(128, 1)})
+          .Encode());
+  ASSERT_NE(network.model(), nullptr);
+  FrontendConfig frontend;
+  frontend.filterbank_config.channels = 1024;
+  const auto accepts = [&](uint32_t count) {
+    const InputWindowConfig config = {{255 * 64 - 1, 0, 1, 0, count}};
+    MemoryArena arena;
+    const InputWindow* const window =
+        InputWindowAlloc(&config, &frontend, network.model()->layers[0].patch, nullptr, &arena);
+    return NnModelAcceptsWindow(network.model(), window, 1024);
+  };
+  EXPECT_TRUE(accepts(1));
+  EXPECT_FALSE(accepts(1000));
 }
 
 TEST(NnModel, AllocatesOnlyWhileItIsBuiltAndSurvivesAFailure) {
