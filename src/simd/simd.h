@@ -11,7 +11,6 @@
 
 namespace simd {
 
-using Int8x16 = int8_t __attribute__((vector_size(16)));
 using Uint8x16 = uint8_t __attribute__((vector_size(16)));
 using Int16x8 = int16_t __attribute__((vector_size(16)));
 using Int32x4 = int32_t __attribute__((vector_size(16)));
