@@ -35,9 +35,9 @@ void ToBytes(const float* values, int32_t n, float scale, float offset, float lo
   for (; i < n; ++i) out[i] = static_cast<uint8_t>(convert(simd::Splat(values[i]))[0]);
 }
 
-bool CanMeasure(int32_t size, float percentile_in_range) {
-  return REQUIRE(size > 0) && REQUIRE(percentile_in_range > 0) &&
-         REQUIRE(percentile_in_range <= 100);
+bool CanMeasure(int32_t size, int32_t batch_size, float percentile_in_range) {
+  return REQUIRE(batch_size > 0) && REQUIRE(size > 0) && REQUIRE(size % batch_size == 0) &&
+         REQUIRE(percentile_in_range > 0) && REQUIRE(percentile_in_range <= 100);
 }
 
 // How many of `size` values the percentile keeps. From some hundred thousand values on, the float
@@ -111,7 +111,7 @@ void Dequantize(const uint8_t* in, int32_t n, float* out, QuantizationType type,
 
 void GetPercentileRange(const float* values, int32_t size, ValueRange* range,
                         float percentile_in_range) {
-  if (!CanMeasure(size, percentile_in_range)) return;
+  if (!CanMeasure(size, 1, percentile_in_range)) return;
   *range = MeasureRows(RowView(values, size), &kFlagged, percentile_in_range);
 }
 
@@ -123,10 +123,7 @@ void QuantizeWithPercentile(const float* values, int32_t n, uint8_t* out, ValueR
 void QuantizeBatch(const float* values, int32_t size, int32_t batch_size,
                    const int32_t* batch_flags, uint8_t* out, ValueRange* range,
                    QuantizationType type, float percentile_in_range) {
-  if (!REQUIRE(batch_size > 0) || !CanMeasure(size, percentile_in_range) ||
-      !REQUIRE(size % batch_size == 0)) {
-    return;
-  }
+  if (!CanMeasure(size, batch_size, percentile_in_range)) return;
   const ConstMatrixView rows = DenseView(values, batch_size, size / batch_size);
   *range = MeasureRows(rows, batch_flags, percentile_in_range);
   for (int32_t r = 0; r < batch_size; ++r, out += rows.cols) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/arithmetic.h"
+#include "speech/qev/utils/gemm_block.h"
 #include "speech/qev/utils/quantization_scale.h"
 #include "speech/qev/utils/quantized_kernels.h"
 
@@ -45,6 +46,7 @@ void MultiplyInGemmShape(const QuantizedMatrix<uint8_t>& a, const QuantizedMatri
   const int32_t n = b.cols;
   const int32_t k = a.cols;
   if (SumFitsInt32(k, a.offset, b.offset)) {
+    SecureGemmBlock(m, n, k);
     // As the transposed product, whose first operand is B.
     gemm::EightBitIntGemm(true, false, true, n, m, k, b.data, static_cast<int32_t>(b.offset), k,
                           a.data, static_cast<int32_t>(a.offset), k, c, c_offset, m,
@@ -91,12 +93,10 @@ void QuantizedMatrixMultiply(bool transpose_a, bool transpose_b, bool transpose_
 }
 
 int64_t GemmScratchBytes(bool transpose_a, int32_t m, int32_t n, int32_t k, QuantizationType type) {
-  if (!HasGemmShape(transpose_a, k, type)) return 0;
-  // A copy of B and one of the sums, padded to whole cells and then to a power of two, and the sums
-  // once more.
-  constexpr double kPadding = 16;
-  const double packed = (n + kPadding) * (k + kPadding + 4 * (m + kPadding));
-  return SaturateTo<int64_t>(2 * packed + 4.0 * m * n);
+  if (m == 0 || n == 0 || !HasGemmShape(transpose_a, k, type)) return 0;
+  // Beside its block, it keeps the sums until it has scaled them.
+  const double sums_bytes = static_cast<double>(m) * n * sizeof(int32_t);
+  return SaturateTo<int64_t>(GemmBlockBytes(m, n, k) + sums_bytes);
 }
 
 }  // namespace qev

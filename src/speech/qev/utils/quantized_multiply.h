@@ -17,15 +17,15 @@ void ConfigureGemmThreads();
 // from that one; otherwise they are stored by columns.
 //
 // Products of one shape go to gemmlowp, whose scaling can differ from the others' in the last bit.
-// It keeps one scratch block for the whole process, which grows on the first product that needs
-// more; nothing else here allocates.
+// Its scratch memory serves the whole process and grows on the first product that needs more, which
+// may then throw std::bad_alloc. Nothing else here allocates.
 void QuantizedMatrixMultiply(bool transpose_a, bool transpose_b, bool transpose_c, int32_t m,
                              int32_t n, int32_t k, const uint8_t* a, const uint8_t* b,
                              ValueRange a_range, ValueRange b_range, float* c,
                              QuantizationType type);
 
-// An estimate from above of what that block needs beyond a copy of A, when B and C are stored by
-// columns. 0 for a product that never goes to gemmlowp.
+// What that memory grows to, when B and C are stored by columns. 0 for a product that never goes to
+// gemmlowp.
 int64_t GemmScratchBytes(bool transpose_a, int32_t m, int32_t n, int32_t k, QuantizationType type);
 
 }  // namespace qev

@@ -85,6 +85,26 @@ TEST(QuantizedMatrixMultiply, EqualsAPlainLoopAtEverySize) {
   }
 }
 
+// gemmlowp cuts these into blocks for the caches, and differently on each machine.
+TEST(QuantizedMatrixMultiply, EqualsAPlainLoopWhereGemmlowpWorksInBlocks) {
+  const int32_t shapes[][3] = {{1, 1, 2047},   {13, 5, 801}, {401, 1, 2048},  {1, 401, 2048},
+                               {25, 17, 2033}, {9001, 3, 9}, {151, 149, 2041}};
+  for (const auto& [m, n, k] : shapes) {
+    Product product{ASYMMETRIC_UINT8, m, n, k};
+    product.transpose_a = true;
+    ASSERT_EQ(product.Computed(), product.Plain()) << m << " x " << n << " x " << k;
+  }
+}
+
+TEST(QuantizedMatrixMultiply, IsExactOnEitherSideOfTheLargestSumThatGemmlowpIsGiven) {
+  // With these ranges each byte stands for 255 more than the low end, and 2048 x 1024 x 1024 =
+  // 2^31.
+  const test::Bytes full(2 * 2048, 255);
+  for (const float low : {768.0f, 769.0f, -768.0f}) {
+    Product{ASYMMETRIC_UINT8, 2, 2, 2048, {769, 1024}, {low, low + 255}, full, full}.ExpectPlain();
+  }
+}
+
 TEST(QuantizedMatrixMultiply, SumsBeyond32Bits) {
   // Through the offsets of a narrow range far from zero...
   for (const float low : {2.0f, 300.0f, 4e6f}) {

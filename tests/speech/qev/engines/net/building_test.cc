@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "speech/qev/engines/net/layer_factory.h"
@@ -19,6 +23,7 @@ using testing::HasSubstr;
 constexpr test::SampleLayers kFloat;
 constexpr test::SampleLayers kUnsigned{ASYMMETRIC_UINT8};
 constexpr test::SampleLayers kSigned{SYMMETRIC_INT8};
+constexpr test::SampleLayers kForGemmlowp{ASYMMETRIC_UINT8, /*layout=*/1};
 constexpr uint32_t kIn = kInputLayerMode;
 constexpr uint32_t kOut = kOutputLayerMode;
 
@@ -116,6 +121,7 @@ TEST(Building, RefusesHugeCostsBeforeTakingTheMemory) {
       {"bytes", Beside(kFloat.SparseOutput(1, INT32_MAX, 1)), 1, 1, 0},
       {"bytes", Beside(kUnsigned.Dnn(INT32_MAX, 0))},
       {"bytes", Beside(kFloat.DnnWithAuxInput(1, 0, INT32_MAX))},
+      {"bytes", Beside(kForGemmlowp.Convolution(8, 1, 1'500'000, 1))},
       {"operations", Beside(kUnsigned.Convolution(300, 300, 10'000, 10'000))},
       {"operations", Beside(kFloat.Convolution(0, 0, 30'000'000, 1))},
       {"operations", Beside(kFloat.Embedding(1'000'000, 1000, 1))},
@@ -138,6 +144,47 @@ TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
   EXPECT_THAT(log.text(), HasSubstr("Invalid layer configuration type: 8"));
   EXPECT_THAT(log.text(), HasSubstr("Invalid version. The model's version is: 2, whereas the "
                                     "binary expects version: 3"));
+}
+
+// The scratch memory is the process's and never shrinks, so the large layers here must need more of
+// it than any other test.
+TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
+  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network());
+  const std::vector<float> input = test::FloatNoise(12);
+  const std::vector<float> expected = live.Compute(input);
+  NeuralNetworkConfig large;
+  ASSERT_EQ(test::LoadNetwork(kForGemmlowp.Dnn(2048, 300).Network().Encode(), &large), LOAD_OK);
+
+  bool created = false;
+  int64_t most_bytes = 0;
+  for (int64_t failing = 0; !created; ++failing) {
+    const auto attempt = [&] {
+      try {
+        created = CreateInference(&large, 1, 1, 1) != nullptr;
+      } catch (const std::bad_alloc&) {
+        created = false;
+      }
+    };
+    most_bytes = std::max(most_bytes, test::MeasureHeapUse(attempt, failing).bytes);
+    EXPECT_EQ(test::MeasureHeapUse([&] { live->Compute(); }).allocations, 0);
+    EXPECT_EQ(live.Compute(input), expected);
+  }
+  EXPECT_GT(most_bytes, 2048 * 300) << "the scratch never had to grow";
+}
+
+TEST(Building, GrowsGemmlowpsScratchUnderANetworkThatIsRunning) {
+  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network());
+  const std::vector<float> input = test::FloatNoise(12);
+  const std::vector<float> expected = live.Compute(input);
+  std::atomic<bool> built{false};
+  std::thread builder([&] {
+    for (const int32_t outputs : {600, 1200}) {
+      EXPECT_NE(test::TestNetwork(kForGemmlowp.Dnn(2048, outputs).Network()).network, nullptr);
+    }
+    built = true;
+  });
+  while (!built && !HasFailure()) EXPECT_EQ(live.Compute(input), expected);
+  builder.join();
 }
 
 class FakeFactory : public LayerFactory {
