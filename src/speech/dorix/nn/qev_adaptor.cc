@@ -40,8 +40,7 @@ QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size) {
     speech_data::BufferInputStream stream(data, size);
     if (qev::CreateLoader(&model.config)->Load(&stream) != qev::LOAD_OK) return false;
     model.record_bytes = stream.record_bytes;
-    // A network that cannot be built still loads, since a model file may hold one that is never
-    // run.
+    // A network that cannot be built still loads: a model file may hold one that never runs.
     model.cost = qev::MeasureNetwork(model.config).value_or(qev::NetworkCost{});
     return true;
   });

@@ -26,7 +26,7 @@ Layer* LayerGraph::Add(std::unique_ptr<Layer> layer) {
 }
 
 bool LayerGraph::Connect(int32_t input_size, int32_t output_size) {
-  // With one source for each input, no layer runs twice in a walk.
+  // With one source for each input no layer runs twice in a walk, so a walk allocates nothing.
   queue_.reserve(layers_.size());
   return REQUIRE(!layers_.empty()) && FindInputLayers() && FindOutputLayer() &&
          CheckConnections() && CheckOuterWidths(input_size, output_size);
@@ -70,8 +70,9 @@ bool LayerGraph::CheckConnection(const Layer& sender, const Connection& connecti
 
 bool LayerGraph::CheckConnections() const {
   std::set<std::pair<int32_t, int32_t>> fed;  // Layer id and connection id.
-  for (const Layer* layer : input_layers_)
+  for (const Layer* layer : input_layers_) {
     fed.emplace(layer->GetId(), layer->GetInputIds().front());
+  }
   for (const auto& [id, layer] : layers_) {
     for (const Connection& connection : layer->GetOutputConnections()) {
       if (!CheckConnection(*layer, connection)) return false;

@@ -1,5 +1,7 @@
 #include "speech/qev/engines/net/parallel_executor.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "absl/cleanup/cleanup.h"
@@ -10,18 +12,16 @@ namespace {
 
 class ShardedLayerCompute : public kerlo::Runnable {
  public:
-  ShardedLayerCompute(Layer* layer, int32_t stage, const Step& step)
-      : layer_(layer), stage_(stage), step_(step) {}
+  explicit ShardedLayerCompute(std::function<void()> fn_perform_compute)
+      : fn_perform_compute_(std::move(fn_perform_compute)) {}
 
   Status Run() override {
-    layer_->ComputeStage(stage_, step_);
+    fn_perform_compute_();
     return Status(SUCCESS);
   }
 
  private:
-  Layer* layer_;
-  int32_t stage_;
-  Step step_;
+  std::function<void()> fn_perform_compute_;
 };
 
 }  // namespace
@@ -46,18 +46,23 @@ void ParallelExecutor::RunLayer(int32_t num_frames, Layer* layer, int32_t batch_
 }
 
 void ParallelExecutor::RunShards(Layer* layer, int32_t stage, const Step& last_shard) {
-  std::vector<kerlo::Future> futures(num_threads_ - 1);
-  Step step = last_shard;
-  step.shard = 0;
+  std::vector<std::unique_ptr<kerlo::Future>> futures(last_shard.shard);
+  int32_t scheduled = 0;
   // The workers use the futures, so they are waited for even when an allocation throws.
   const absl::Cleanup wait_for_scheduled = [&] {
-    for (int32_t i = 0; i < step.shard; ++i) CHECK_EQ(SUCCESS, futures[i].Wait());
+    for (int32_t i = 0; i < scheduled; ++i) CHECK_EQ(SUCCESS, futures[i]->Wait());
   };
-  for (; !step.IsLastShard(); ++step.shard) {
-    CHECK_EQ(SUCCESS, pool_->ScheduleWithFuture(new ShardedLayerCompute(layer, stage, step),
-                                                &futures[step.shard]));
+  for (int32_t i = 0; i < last_shard.shard; ++i, ++scheduled) {
+    Step step = last_shard;
+    step.shard = i;
+    const auto fn_perform_compute = [=] { layer->ComputeStage(stage, step); };
+    futures[i] = std::make_unique<kerlo::Future>();
+    // clang-format off
+    CHECK_EQ(SUCCESS, pool_->ScheduleWithFuture(
+        new ShardedLayerCompute(fn_perform_compute), futures[i].get()));
+    // clang-format on
   }
-  layer->ComputeStage(stage, step);
+  layer->ComputeStage(stage, last_shard);
 }
 
 }  // namespace qev

@@ -88,6 +88,7 @@ TEST(Building, RefusesGraphsThatCannotRun) {
 }
 
 TEST(Building, RefusesRecordsThatTheirKindCannotRun) {
+  const RecordBuilder old_dnn = kFloat.Dnn(0, 2).config.U16(17, 1);
   const RecordBuilder log_softmax = kFloat.Dnn(2, 2).config.U32(3, LOG_SOFTMAX);
   ExpectRefused({
       {"Unable to find compatible factory for layer with id: 0",
@@ -97,6 +98,9 @@ TEST(Building, RefusesRecordsThatTheirKindCannotRun) {
        Changed(kFloat.Svdf(2, 2, 1, 2), [](auto& svdf) { svdf.U32(4, 6); })},
       {"config.weight_type == config.base_dnn.weight_type",
        Changed(kFloat.DnnWithAuxInput(2, 2, 2), [](auto& aux) { aux.U32(5, TYPE_UINT8); })},
+      {"config_.version > 1",
+       Changed(kFloat.DnnWithAuxInput(2, 2, 2),
+               [&](auto& aux) { aux.Record(1, old_dnn).U32(5, TYPE_UINT8); })},
       {"SparseOutputDnnLayer cannot have softmax activation.",
        Changed(kFloat.SparseOutput(2, 1, 2), [&](auto& sparse) { sparse.Record(1, log_softmax); })},
       {"Check failed: config_.activation == ActivationFunctionType::LINEAR || config_.activation "

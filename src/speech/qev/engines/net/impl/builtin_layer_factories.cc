@@ -27,29 +27,50 @@ StorageType WeightType(const SparseOutputDnnLayerConfig& config) {
   return config.base_config.weight_type;
 }
 
-template <typename BuiltLayer, StorageType kWeightType>
-class BuiltinLayerFactory final : public LayerFactory {
+template <typename BuiltLayer>
+class Factory;
+
+template <template <typename> class Kind, typename Products>
+class Factory<Kind<Products>> final : public LayerFactory {
  public:
   std::unique_ptr<Layer> Create(const LayerSetup& setup) const override {
-    std::unique_ptr<Layer> layer = std::make_unique<BuiltLayer>(setup.record.As<Config>(), setup);
+    std::unique_ptr<Layer> layer =
+        std::make_unique<Kind<Products>>(setup.record.As<Config>(), setup);
     if (!layer->Init(setup)) return nullptr;
     return layer;
   }
 
   bool IsCompatible(const LayerConfig& record) const override {
-    return WeightType(record.As<Config>()) == kWeightType;
+    return WeightType(record.As<Config>()) == Products::kWeightType;
   }
 
   int32_t GetPriority() const override { return 10; }
 
  private:
-  using Config = typename BuiltLayer::Config;
+  using Config = typename Kind<Products>::Config;
 };
 
-template <typename FloatLayer, typename QuantizedLayer>
+using FloatLstmLayerFactory = Factory<FloatLstmLayer>;
+using QuantizedLstmLayerFactory = Factory<QuantizedLstmLayer>;
+using FloatConvolutionLayerFactory = Factory<FloatConvolutionLayer>;
+using QuantizedConvolutionLayerFactory = Factory<QuantizedConvolutionLayer>;
+using FloatDnnLayerFactory = Factory<FloatDnnLayer>;
+using QuantizedDnnLayerFactory = Factory<QuantizedDnnLayer>;
+using FloatDnnWithAuxInputLayerFactory = Factory<FloatDnnWithAuxInputLayer>;
+using QuantizedDnnWithAuxInputLayerFactory = Factory<QuantizedDnnWithAuxInputLayer>;
+using FloatEmbeddingLayerFactory = Factory<FloatEmbeddingLayer>;
+using QuantizedEmbeddingLayerFactory = Factory<QuantizedEmbeddingLayer>;
+using FloatSparseOutputDnnLayerFactory = Factory<FloatSparseOutputDnnLayer>;
+using QuantizedSparseOutputDnnLayerFactory = Factory<QuantizedSparseOutputDnnLayer>;
+using FloatSvdfLayerFactory = Factory<FloatSvdfLayer>;
+using QuantizedSvdfLayerFactory = Factory<QuantizedSvdfLayer>;
+using FloatRecurrentLayerFactory = Factory<FloatRecurrentLayer>;
+using QuantizedRecurrentLayerFactory = Factory<QuantizedRecurrentLayer>;
+
+template <typename FloatFactory, typename QuantizedFactory>
 void RegisterPair(LayerConfigType type) {
-  RegisterLayerFactory(type, std::make_unique<BuiltinLayerFactory<FloatLayer, TYPE_FLOAT>>());
-  RegisterLayerFactory(type, std::make_unique<BuiltinLayerFactory<QuantizedLayer, TYPE_UINT8>>());
+  RegisterLayerFactory(type, std::make_unique<FloatFactory>());
+  RegisterLayerFactory(type, std::make_unique<QuantizedFactory>());
 }
 
 }  // namespace
@@ -57,14 +78,16 @@ void RegisterPair(LayerConfigType type) {
 void RegisterBuiltinLayerFactories() {
   static OnceFlag once;
   OnceInit(&once, [] {
-    RegisterPair<FloatLstmLayer, QuantizedLstmLayer>(LSTM);
-    RegisterPair<FloatConvolutionLayer, QuantizedConvolutionLayer>(CONVOLUTION);
-    RegisterPair<FloatDnnLayer, QuantizedDnnLayer>(DNN);
-    RegisterPair<FloatDnnWithAuxInputLayer, QuantizedDnnWithAuxInputLayer>(DNN_WITH_AUX_INPUT);
-    RegisterPair<FloatEmbeddingLayer, QuantizedEmbeddingLayer>(EMBEDDING);
-    RegisterPair<FloatSparseOutputDnnLayer, QuantizedSparseOutputDnnLayer>(SPARSE_OUTPUT_DNN);
-    RegisterPair<FloatSvdfLayer, QuantizedSvdfLayer>(SVDF);
-    RegisterPair<FloatRecurrentLayer, QuantizedRecurrentLayer>(RECURRENT);
+    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM);
+    RegisterPair<FloatConvolutionLayerFactory, QuantizedConvolutionLayerFactory>(CONVOLUTION);
+    RegisterPair<FloatDnnLayerFactory, QuantizedDnnLayerFactory>(DNN);
+    RegisterPair<FloatDnnWithAuxInputLayerFactory, QuantizedDnnWithAuxInputLayerFactory>(
+        DNN_WITH_AUX_INPUT);
+    RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING);
+    RegisterPair<FloatSparseOutputDnnLayerFactory, QuantizedSparseOutputDnnLayerFactory>(
+        SPARSE_OUTPUT_DNN);
+    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF);
+    RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT);
   });
 }
 

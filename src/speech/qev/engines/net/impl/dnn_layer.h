@@ -19,12 +19,7 @@ class DnnLayer : public Layer {
         config_(config),
         activation_(config.activation, config.n_outputs, setup) {}
 
-  bool Init(const LayerSetup& setup) override {
-    return REQUIRE(config_.version > 1) && CheckBiases(config_.biases, output_size()) &&
-           AllInputs([&](int32_t entry) {
-             return Admit(MatrixAt(config_.weight_matrices, entry), input_size(), setup);
-           });
-  }
+  bool Init(const LayerSetup& setup) override { return CheckVersion() && AdmitConnections(setup); }
 
   int32_t GetNumStages() const override { return activation_.HasOwnStage() ? 2 : 1; }
 
@@ -42,24 +37,36 @@ class DnnLayer : public Layer {
   };
   virtual ExtraInput GetExtraInput(const Step& /*step*/) const { return {}; }
 
+  bool CheckVersion() const { return REQUIRE(config_.version > 1); }
+
   bool Admit(const QevMatrix* matrix, int32_t width, const LayerSetup& setup) {
     return products_.Admit({matrix, width, output_size()}, setup);
   }
 
- private:
+  bool AdmitConnections(const LayerSetup& setup) {
+    return CheckBiases(config_.biases, output_size()) && AllInputs([&](int32_t entry) {
+             return Admit(MatrixAt(config_.weight_matrices, entry), input_size(), setup);
+           });
+  }
+
   // The rows of inactive batches get the products but no biases, and so mean nothing.
   void ComputeWeightedSums(const Step& step) {
     const Span units = Products::Share(step, output_size());
     if (units.count == 0) return;
     const MatrixView sums = GetOutputForFrame(step);
     SetBiases(step, config_.biases.data(), units, sums);
+    AccumulateInputs(step, units, sums);
+    activation_.RectifyIfAsked(sums.Columns(units));
+  }
+
+ private:
+  void AccumulateInputs(const Step& step, Span units, const MatrixView& sums) {
     ForEachInput(step, [&](const ConstMatrixView& input, int32_t entry) {
       products_.Add(step, input, config_.weight_matrices[entry], units, sums);
     });
     if (const ExtraInput extra = GetExtraInput(step); extra.matrix != nullptr) {
       products_.Add(step, extra.rows, *extra.matrix, units, sums);
     }
-    activation_.RectifyIfAsked(sums.Columns(units));
   }
 
   const Config& config_;

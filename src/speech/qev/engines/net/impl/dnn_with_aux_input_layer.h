@@ -20,9 +20,9 @@ class DnnWithAuxInputLayer final : public DnnLayer<Products> {
 
   bool Init(const LayerSetup& setup) override {
     const Config& config = config_;
-    // The types first: where they differ, the base would only report one of its matrices.
-    return REQUIRE(config_.version > 1) &&
-           REQUIRE(config.weight_type == config.base_dnn.weight_type) && Base::Init(setup) &&
+    return Base::CheckVersion() && REQUIRE(config_.version > 1) &&
+           REQUIRE(config.weight_type == config.base_dnn.weight_type) &&
+           Base::AdmitConnections(setup) &&
            REQUIRE_EQ(config.n_outputs, config.base_dnn.n_outputs) &&
            Base::Admit(config.auxiliary_weight_matrix.get(), config.n_auxiliary, setup);
   }

@@ -19,17 +19,19 @@ class RecurrentLayer final : public DnnLayer<Products> {
   }
 
   bool Init(const LayerSetup& setup) override {
-    return Base::Init(setup) &&
+    return Base::CheckVersion() &&
            REQUIRE(config_.activation == ActivationFunctionType::LINEAR ||
                    config_.activation == ActivationFunctionType::RECTIFIED_LINEAR) &&
+           Base::AdmitConnections(setup) &&
            Base::Admit(config_.recurrent_weight_matrix.get(), config_.n_outputs, setup);
   }
 
   int32_t GetNumStages() const override { return 2; }
 
   void ComputeStage(int32_t stage, const Step& step) override {
+    if (stage == 0) return ComputeRecurrentOutput(step);
     if (stage == 1) return UpdateRecurrentState(step);
-    Base::ComputeStage(stage, step);
+    Base::UnexpectedStage(stage);
   }
 
  private:
@@ -38,6 +40,8 @@ class RecurrentLayer final : public DnnLayer<Products> {
   typename Base::ExtraInput GetExtraInput(const Step& step) const override {
     return {Base::GetState(0, step), config_.recurrent_weight_matrix.get()};
   }
+
+  void ComputeRecurrentOutput(const Step& step) { Base::ComputeWeightedSums(step); }
 
   // A stage of its own, as every shard of the one before reads the whole state.
   void UpdateRecurrentState(const Step& step) {

@@ -47,10 +47,9 @@ class SparseOutputDnnLayer final : public Layer {
            });
   }
 
-  // Holds int32 indices, laid out like the output, which the caller copies in with memcpy.
+  // The caller copies its int32 indices in with memcpy.
   float* GetBuffer(int32_t* size) override {
-    *size = static_cast<int32_t>(FrameOffset(num_frames(), output_size()));
-    return reinterpret_cast<float*>(indices_.data());
+    return reinterpret_cast<float*>(GetSparseOutputBuffer(size));
   }
 
   int32_t GetNumStages() const override { return activation_.HasOwnStage() ? 2 : 1; }
@@ -67,6 +66,12 @@ class SparseOutputDnnLayer final : public Layer {
   Weights DenseWeights(int32_t entry) const {
     return {MatrixAt(config_.base_config.weight_matrices, entry), input_size(),
             GetDenseOutputCount()};
+  }
+
+  // Laid out like the output.
+  int32_t* GetSparseOutputBuffer(int32_t* size) const {
+    *size = static_cast<int32_t>(FrameOffset(num_frames(), output_size()));
+    return indices_.data();
   }
 
   const int32_t* GetSparseOutputIndices(int32_t frame, int32_t batch_index) const {

@@ -1,6 +1,5 @@
 // A filter over time as a sum of `rank` separable ones for each output unit. Each filter projects
-// the frame onto one value, remembers the last `memory_size` of them, and weighs those by their
-// age.
+// the frame onto one value, remembers the last `memory_size` of them, and weighs those by age.
 //
 // Filter f belongs to unit f % n_outputs. The state is laid out [batch][filter][place], oldest
 // first.
