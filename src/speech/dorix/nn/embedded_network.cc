@@ -34,8 +34,9 @@ void NnModelRelease(NnModel* model) {
 
 bool NnQevStateAlloc(const NnModel& model, NnState* state, MemoryArena* arena) {
   const auto release = [](void* owner) { NnStateRelease(static_cast<NnState*>(owner)); };
-  if (!MemoryArenaAttach(arena, QevModelInferenceBytes(model.network), release, state))
+  if (!MemoryArenaAttach(arena, QevModelInferenceBytes(model.network), release, state)) {
     return false;
+  }
   if (IsTrial(arena)) return true;
   state->inference =
       QevInferenceCreate(model.network, /*max_batch_size=*/1, /*num_threads=*/1, /*num_frames=*/1);

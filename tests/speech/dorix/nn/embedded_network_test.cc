@@ -8,6 +8,7 @@
 #include "support/allocation_probe.h"
 #include "support/log_capture.h"
 #include "support/network_descriptions.h"
+#include "support/sample_layers.h"
 #include "support/small_networks.h"
 
 namespace dorix {
@@ -90,6 +91,19 @@ TEST(EmbeddedNetwork, ItsBuffersCountTowardsTheMemoryOfItsOwner) {
   const InputWindow window;
   EXPECT_NE(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
   EXPECT_EQ(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
+}
+
+TEST(EmbeddedNetwork, TheLinesThatItMayLogCountTowardsTheWorkOfAFrame) {
+  InputWindow window;
+  window.count = 100'000;
+  const auto accepts = [&](const test::SampleLayer& layer) {
+    const SmallNetwork network(NnEmbeddedRecord(layer.Network().Encode()).Encode());
+    return NnModelAcceptsWindow(network.model(), &window, /*num_channels=*/1);
+  };
+  constexpr test::SampleLayers kFloat;
+  EXPECT_TRUE(accepts(kFloat.Dnn(1, 1)));
+  EXPECT_FALSE(accepts(kFloat.Embedding(1, 1, 0)));
+  EXPECT_FALSE(accepts(kFloat.SparseOutput(1, 1, 0)));
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 #include "base/check.h"
 
 namespace qev {
+namespace {
+
+// Estimates of what a layer takes beside its buffers, which is most of a network of tiny layers.
+constexpr int64_t kBytesPerLayer = 1024;
+constexpr int64_t kBytesPerConnection = 32;
+
+}  // namespace
 
 Layer::Layer(int32_t input_size, int32_t output_size, const WeightedLayerConfig& config,
              const LayerSetup& setup)
@@ -15,6 +22,8 @@ Layer::Layer(int32_t input_size, int32_t output_size, const WeightedLayerConfig&
       max_batch_size_(setup.max_batch_size),
       num_frames_(setup.num_frames) {
   CHECK(0 < setup.max_batch_size);
+  const int32_t connections = config.n_input_connections + setup.record.n_connections;
+  setup.plan->CountBytes(kBytesPerLayer + kBytesPerConnection * connections);
   setup.plan->ReservePerFrame(&output_, {max_batch_size_, output_size});
   // Even a layer without inputs writes and activates its output.
   setup.plan->CountProducts(1, 0, output_size);

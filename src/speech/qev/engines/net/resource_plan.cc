@@ -34,6 +34,8 @@ void ResourcePlan::ReserveBytes(RawBuffer* buffer, int64_t bytes) {
   buffer->planned_bytes_ = std::max(buffer->planned_bytes_, bytes);
 }
 
+void ResourcePlan::CountBytes(int64_t bytes) { other_bytes_ = CappedSum(other_bytes_, bytes); }
+
 void ResourcePlan::CountSharedBytes(int64_t bytes) {
   shared_bytes_ = std::max(shared_bytes_, bytes);
 }
@@ -45,8 +47,13 @@ void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs)
       CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
 }
 
+void ResourcePlan::CountLogLine() {
+  constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
+  operations_ = CappedSum(operations_, kOperationsOfALine);
+}
+
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {
-  int64_t bytes = CappedSum(0, shared_bytes_);
+  int64_t bytes = CappedSum(other_bytes_, shared_bytes_);
   for (const RawBuffer* buffer : fixed_buffers_) bytes = CappedSum(bytes, buffer->planned_bytes_);
   for (const FrameBuffer& frames : frame_buffers_) {
     // Even without frames: the sizes of one frame must not be beyond int32.

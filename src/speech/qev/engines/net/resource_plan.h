@@ -51,11 +51,17 @@ class ResourcePlan {
     frame_buffers_.push_back({buffer, on_resize});
   }
 
-  // For memory that is allocated elsewhere and shared, so that only the largest counts.
+  // For memory that is allocated elsewhere.
+  void CountBytes(int64_t bytes);
+
+  // The same for memory that is shared, so that only the largest counts.
   void CountSharedBytes(int64_t bytes);
 
   // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
   void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
+
+  // For a line that a layer may write to the log in each frame.
+  void CountLogLine();
 
   // For preparations that need the buffers.
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
@@ -86,6 +92,7 @@ class ResourcePlan {
   std::vector<RawBuffer*> fixed_buffers_;
   std::vector<FrameBuffer> frame_buffers_;
   std::vector<std::function<void()>> actions_;
+  int64_t other_bytes_ = 0;
   int64_t shared_bytes_ = 0;
   int64_t operations_ = 0;
   int32_t allocated_frames_ = 0;

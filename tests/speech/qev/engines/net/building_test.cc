@@ -136,6 +136,15 @@ TEST(Building, RefusesHugeCostsBeforeTakingTheMemory) {
   });
 }
 
+TEST(Building, ANetworkOfTinyLayersCostsAtLeastWhatItTakes) {
+  std::vector<RecordBuilder> layers = {SummingLayer(0, kIn | kOut, {0})};
+  for (int16_t id = 1; id < 1000; ++id) layers.push_back(SummingLayer(id, 0, {0}));
+  const test::TestNetwork loaded(Graph(layers));
+  const int64_t taken =
+      test::MeasureHeapUse([&] { CreateInference(&loaded.model, 1, 1, 1); }).bytes;
+  EXPECT_GE(MeasureNetwork(loaded.model).value_or(NetworkCost{}).bytes, taken);
+}
+
 TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
   test::TestNetwork loaded(kFloat.Dnn(2, 2).Network());
   const test::LogCapture log;

@@ -24,6 +24,7 @@ class EmbeddingLayer final : public Layer {
         activation_(config.base_config.activation, output_size(), setup) {}
 
   bool Init(const LayerSetup& setup) override {
+    setup.plan->CountLogLine();
     if constexpr (kIsQuantized<Products>) {
       setup.plan->Reserve(&gathered_row_, {output_size()});
       setup.plan->Reserve(&dequantized_row_, {output_size()});

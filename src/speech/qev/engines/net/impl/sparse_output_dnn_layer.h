@@ -33,6 +33,7 @@ class SparseOutputDnnLayer final : public Layer {
                     "SparseOutputDnnLayer cannot have softmax activation.";
       return false;
     }
+    setup.plan->CountLogLine();
     setup.plan->ReservePerFrame(&indices_, {max_batch_size(), output_size()},
                                 ResourcePlan::OnResize::kKeepContents);
     if constexpr (kIsQuantized<Products>) {
