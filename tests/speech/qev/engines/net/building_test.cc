@@ -170,7 +170,8 @@ TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
 
   bool created = false;
   int64_t most_bytes = 0;
-  for (int64_t failing = 0; !created; ++failing) {
+  // Each index fails twice, as scratch that has grown stays, and the later allocations move up.
+  for (int64_t round = 0; !created; ++round) {
     const auto attempt = [&] {
       try {
         created = CreateInference(&large, 1, 1, 1) != nullptr;
@@ -178,7 +179,7 @@ TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
         created = false;
       }
     };
-    most_bytes = std::max(most_bytes, test::MeasureHeapUse(attempt, failing).bytes);
+    most_bytes = std::max(most_bytes, test::MeasureHeapUse(attempt, round / 2).bytes);
     EXPECT_EQ(test::MeasureHeapUse([&] { live->Compute(); }).allocations, 0);
     EXPECT_EQ(live.Compute(input), expected);
   }
