@@ -23,6 +23,7 @@ LocalInputStream::LocalInputStream(const std::string& path, size_t buffer_size)
 
 bool LocalInputStream::Read(void* destination, size_t count) {
   if (count > Remaining()) return false;
+  const size_t start = position_;
   auto* out = static_cast<uint8_t*>(destination);
   const uint8_t* const unread = buffer_.data() + unread_begin_;
   const size_t buffered = Drain(count);
@@ -31,25 +32,29 @@ bool LocalInputStream::Read(void* destination, size_t count) {
   const size_t rest = count - buffered;
   if (rest == 0) return true;
   if (rest < buffer_.size()) {
-    if (!Fill(rest)) return EndEarly();
+    if (!Fill(rest)) return EndEarly(start);
     std::copy_n(buffer_.data(), Drain(rest), out);
     return true;
   }
-  if (std::fread(out, rest, 1, fp_.get()) != 1) return EndEarly();
+  if (std::fread(out, rest, 1, fp_.get()) != 1) return EndEarly(start);
   position_ += rest;
   return true;
 }
 
 bool LocalInputStream::Skip(size_t count) {
   if (count > Remaining()) return false;
+  const size_t start = position_;
   const size_t rest = count - Drain(count);
-  if (rest > 0 && fseeko(fp_.get(), static_cast<off_t>(rest), SEEK_CUR) != 0) return EndEarly();
+  if (rest > 0 && fseeko(fp_.get(), static_cast<off_t>(rest), SEEK_CUR) != 0) {
+    return EndEarly(start);
+  }
   position_ += rest;
   return true;
 }
 
 uint8_t LocalInputStream::Peek() {
-  const bool has_byte = Remaining() > 0 && (unread_begin_ < unread_end_ || Fill(1) || EndEarly());
+  const bool has_byte =
+      Remaining() > 0 && (unread_begin_ < unread_end_ || Fill(1) || EndEarly(position_));
   return has_byte ? buffer_[unread_begin_] : kEndOfStream;
 }
 
@@ -66,8 +71,9 @@ bool LocalInputStream::Fill(size_t needed) {
   return unread_end_ >= needed;
 }
 
-bool LocalInputStream::EndEarly() {
-  size_ = position_;
+bool LocalInputStream::EndEarly(size_t start) {
+  position_ = size_ = start;
+  unread_begin_ = unread_end_ = 0;
   return false;
 }
 

@@ -32,8 +32,9 @@ class LocalInputStream final : public InputStream {
   size_t Drain(size_t count);
   // Refills the drained buffer. False when that gives fewer than `needed` bytes.
   bool Fill(size_t needed);
-  // After a failure the file's own position is unknown, so nothing more may be read.
-  bool EndEarly();
+  // After a failure the file's own position is unknown, so nothing more may be read. The failed
+  // operation, which began at `start`, consumes nothing.
+  bool EndEarly(size_t start);
 
   std::vector<uint8_t> buffer_;
   size_t unread_begin_ = 0;

@@ -100,15 +100,24 @@ TEST_F(FileStream, EqualsTheMemoryStream) {
   }
 }
 
-TEST_F(FileStream, EndsWhereAShrunkenFileDoes) {
+TEST_F(FileStream, EndsWhereAShrunkenFileDoesHavingConsumedNothing) {
+  // The C library buffers some kilobytes of the file too; a read beyond those sees the shrinking.
+  constexpr size_t kBeyondTheLibrarysBuffer = 1 << 16;
   for (const size_t buffer_size : {4, 64}) {
-    WriteRandomFile(100);
-    LocalInputStream file(path_, buffer_size);
-    std::filesystem::resize_file(path_, 5);
-    uint8_t bytes[10];
-    EXPECT_FALSE(file.Read(bytes, sizeof(bytes)));
-    EXPECT_FALSE(file.Read(bytes, 1));
-    EXPECT_EQ(file.Peek(), 0xFF);
+    for (const bool peek_first : {false, true}) {
+      const std::string bytes = WriteRandomFile(2 * kBeyondTheLibrarysBuffer);
+      LocalInputStream file(path_, buffer_size);
+      // A peek fills the buffer, whose bytes a failed read must leave unconsumed.
+      if (peek_first) {
+        EXPECT_EQ(file.Peek(), static_cast<uint8_t>(bytes[0]));
+      }
+      std::filesystem::resize_file(path_, 5);
+      std::vector<uint8_t> read(kBeyondTheLibrarysBuffer);
+      EXPECT_FALSE(file.Read(read.data(), read.size()));
+      EXPECT_EQ(file.Position(), 0);
+      EXPECT_FALSE(file.Read(read.data(), 1));
+      EXPECT_EQ(file.Peek(), 0xFF);
+    }
   }
 }
 
