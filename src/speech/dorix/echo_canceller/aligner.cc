@@ -16,11 +16,20 @@ constexpr int kHalfQ15Bits = 14;
 constexpr int16_t kHalfQ15 = 1 << kHalfQ15Bits;
 constexpr int32_t kNoPeak = -1;
 
-bool TransformsAlloc(int32_t fft_size, AlignerTransforms* transforms, MemoryArena* arena) {
+// Each size takes its own configuration, in the arrays of `largest` unless it is null.
+bool TransformsAlloc(int32_t fft_size, const AlignerTransforms* largest,
+                     AlignerTransforms* transforms, MemoryArena* arena) {
   const FftFixedData fft_data{fft_size};
-  return FftFixedStateAlloc(&fft_data, &transforms->reference_fft_state, arena) != nullptr &&
-         FftFixedStateAlloc(&fft_data, &transforms->mixed_fft_state, arena) != nullptr &&
-         InverseFftFixedStateAlloc(&fft_data, &transforms->inverse_fft_state, arena) != nullptr;
+  const auto arrays_of = [&](auto member) {
+    return largest != nullptr ? &(largest->*member) : nullptr;
+  };
+  return FftFixedStateAllocInArraysOf(&fft_data, arrays_of(&AlignerTransforms::reference_fft_state),
+                                      &transforms->reference_fft_state, arena) != nullptr &&
+         FftFixedStateAllocInArraysOf(&fft_data, arrays_of(&AlignerTransforms::mixed_fft_state),
+                                      &transforms->mixed_fft_state, arena) != nullptr &&
+         InverseFftFixedStateAllocInArraysOf(&fft_data,
+                                             arrays_of(&AlignerTransforms::inverse_fft_state),
+                                             &transforms->inverse_fft_state, arena) != nullptr;
 }
 
 void SignalReset(uint32_t first_intake, AlignerSignal* signal) {
@@ -68,10 +77,12 @@ void TransformBits(const CircularBitBuffer& bits, FftFixedState* fft) {
 // Leaves the correlation in the inverse transform's output, and returns the right shift that it
 // has been given.
 int Correlate(AlignerState* state, AlignerTransforms* transforms) {
-  // A reference window that does not slide is transformed only once.
-  if (transforms->reference_count != state->reference.count) {
+  // A reference window that does not slide is transformed only once for each size.
+  if (state->reference_spectrum_transforms != transforms ||
+      state->reference_spectrum_count != state->reference.count) {
     TransformBits(state->reference.bit_buffer, &transforms->reference_fft_state);
-    transforms->reference_count = state->reference.count;
+    state->reference_spectrum_transforms = transforms;
+    state->reference_spectrum_count = state->reference.count;
   }
   TransformBits(state->mixed.bit_buffer, &transforms->mixed_fft_state);
 
@@ -146,7 +157,10 @@ AlignerState* AlignerStateAlloc(const AlignerData* data, AlignerState* out, Memo
     return nullptr;
   }
   for (int32_t i = 0; i < data->num_ffts; ++i) {
-    if (!TransformsAlloc(data->max_fft_size >> i, &state->transforms[i], arena)) return nullptr;
+    const AlignerTransforms* const largest = i > 0 ? &state->transforms[0] : nullptr;
+    if (!TransformsAlloc(data->max_fft_size >> i, largest, &state->transforms[i], arena)) {
+      return nullptr;
+    }
   }
   if (!IsTrial(arena)) AlignerStateReset(data, state);
   return state;
@@ -157,7 +171,7 @@ void AlignerStateReset(const AlignerData* data, AlignerState* state) {
   // Windows that slide together must end together.
   SignalReset(data->slide_reference_signal ? data->min_reference_samples : data->min_mixed_samples,
               &state->mixed);
-  for (int32_t i = 0; i < data->num_ffts; ++i) state->transforms[i].reference_count = 0;
+  state->reference_spectrum_transforms = nullptr;
   state->latched = false;
 }
 

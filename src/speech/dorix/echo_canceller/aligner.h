@@ -32,17 +32,22 @@ struct AlignerSignal {
   uint32_t num_samples_needed_for_next_step = 0;
 };
 
+// The transforms of one size. An attempt uses one size alone, so every size computes in the arrays
+// of the largest.
 struct AlignerTransforms {
   FftFixedState reference_fft_state;
   FftFixedState mixed_fft_state;
   InverseFftFixedState inverse_fft_state;
-  uint64_t reference_count = 0;  // As of the spectrum that `reference_fft_state` holds.
 };
 
 struct AlignerState {
   AlignerSignal reference;
   AlignerSignal mixed;
-  AlignerTransforms* transforms = nullptr;     // `num_ffts`, the largest first.
+  AlignerTransforms* transforms = nullptr;  // `num_ffts`, the largest first.
+  // The reference spectrum that the shared output holds: the transforms that made it, or null, and
+  // the reference samples taken by then.
+  const AlignerTransforms* reference_spectrum_transforms = nullptr;
+  uint64_t reference_spectrum_count = 0;
   Complex<int32_t>* cross_spectrum = nullptr;  // Scratch space.
   bool latched = false;
 };

@@ -62,6 +62,12 @@ inline FftData* FftDataAlloc(int32_t fft_size, FftData* out, MemoryArena* arena)
 template <typename State>
 State* FftStateAlloc(const FftData* data, State* out, MemoryArena* arena);
 
+// The same, but the state computes in the arrays of `larger`, and fails when they are smaller:
+// transforms that never run at once need only one set. Only the configuration is its own.
+template <typename State>
+State* FftStateAllocInArraysOf(const FftData* data, const State* larger, State* out,
+                               MemoryArena* arena);
+
 // Leaves `input` as it was.
 template <typename State>
 void FftCompute(State* state);
@@ -76,6 +82,11 @@ void FftStateReset(State* state) {
 extern template FftFixedState* FftStateAlloc(const FftData*, FftFixedState*, MemoryArena*);
 extern template InverseFftFixedState* FftStateAlloc(const FftData*, InverseFftFixedState*,
                                                     MemoryArena*);
+extern template FftFixedState* FftStateAllocInArraysOf(const FftData*, const FftFixedState*,
+                                                       FftFixedState*, MemoryArena*);
+extern template InverseFftFixedState* FftStateAllocInArraysOf(const FftData*,
+                                                              const InverseFftFixedState*,
+                                                              InverseFftFixedState*, MemoryArena*);
 extern template void FftCompute(FftFixedState*);
 extern template void FftCompute(InverseFftFixedState*);
 
@@ -83,9 +94,12 @@ extern template void FftCompute(InverseFftFixedState*);
 using FftFixedData = FftData;
 inline constexpr auto& FftFixedDataAlloc = FftDataAlloc;
 inline constexpr auto& FftFixedStateAlloc = FftStateAlloc<FftFixedState>;
+inline constexpr auto& FftFixedStateAllocInArraysOf = FftStateAllocInArraysOf<FftFixedState>;
 inline constexpr auto& FftFixedCompute = FftCompute<FftFixedState>;
 inline constexpr auto& FftFixedStateReset = FftStateReset<FftFixedState>;
 inline constexpr auto& InverseFftFixedStateAlloc = FftStateAlloc<InverseFftFixedState>;
+inline constexpr auto& InverseFftFixedStateAllocInArraysOf =
+    FftStateAllocInArraysOf<InverseFftFixedState>;
 inline constexpr auto& InverseFftFixedCompute = FftCompute<InverseFftFixedState>;
 
 }  // namespace dorix

@@ -60,5 +60,38 @@ TEST(Aligner, SaysWhyItCannotAttempt) {
   EXPECT_THAT(log.text(), HasSubstr("There is not enough extra reference signal"));
 }
 
+TEST(Aligner, SmallerTransformsTakeOnlyTheirConfigurations) {
+  struct Built {
+    const dorix::AlignerData* data;
+    const dorix::AlignerState* state;
+    size_t state_bytes;
+  };
+  dorix::MemoryArena arena;
+  const auto build = [&](int32_t min_ms) {
+    const dorix::EchoCancellerParams params{16000};
+    const dorix::AlignerConfig config{min_ms, 1200, min_ms, 1200};
+    Built built{AlignerDataAlloc(&params, &config, nullptr, &arena), nullptr, arena.used};
+    built.state = AlignerStateAlloc(built.data, nullptr, &arena);
+    built.state_bytes = arena.used - built.state_bytes;
+    return built;
+  };
+  // At 16 kHz, windows that grow from 400 to 1200 ms pass through three sizes of transform.
+  const Built growing = build(400);
+  const Built still = build(1200);
+  ASSERT_TRUE(growing.state != nullptr && still.state != nullptr);
+  ASSERT_EQ(growing.data->num_ffts, 3);
+  ASSERT_EQ(still.data->num_ffts, 1);
+
+  size_t configurations = 0;  // Of the two smaller sizes.
+  for (int i = 1; i < 3; ++i) {
+    const dorix::AlignerTransforms& transforms = growing.state->transforms[i];
+    configurations += sizeof(int16_t) * (transforms.reference_fft_state.config_size +
+                                         transforms.mixed_fft_state.config_size +
+                                         transforms.inverse_fft_state.config_size);
+  }
+  // One set of arrays serves them all, where a set for each size would add 0.59 MB.
+  EXPECT_LT(growing.state_bytes - still.state_bytes, configurations + 1024);
+}
+
 }  // namespace
 }  // namespace test

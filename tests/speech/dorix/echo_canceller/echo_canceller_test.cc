@@ -14,13 +14,15 @@ struct EraserKind {
   const char* name;
   dorix::EraserType type;
   dorix::EraserDataType data_type;
+  double min_echo_loss_db;  // Taken off a recording's echo: a few dB under what it reaches.
 };
 
+// On conversation.wav they reach 46.8, 24.7, 46.1 and 42.4 dB, the same on both architectures.
 constexpr EraserKind kEraserKinds[] = {
-    {"original_float", dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat},
-    {"original_fixed", dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed},
-    {"lpc_float", dorix::kEraserTypeLpc, dorix::kEraserDataTypeFloat},
-    {"lpc_fixed", dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed}};
+    {"original_float", dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat, 44},
+    {"original_fixed", dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed, 22},
+    {"lpc_float", dorix::kEraserTypeLpc, dorix::kEraserDataTypeFloat, 43},
+    {"lpc_fixed", dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed, 40}};
 
 // At this rate every phase passes within a few hundred samples.
 constexpr int32_t kLowRate = 250;
@@ -49,7 +51,7 @@ void CallAtRandom(uint32_t seed, bool flushes, EchoCanceller* canceller, EchoStr
   }
 }
 
-TEST_P(EachEraser, LowersTheEchoOfARecordingBy20Decibels) {
+TEST_P(EachEraser, LowersTheEchoOfARecordingAsFarAsItShould) {
   const Samples played = ExampleRecording("conversation.wav");
   EchoCanceller canceller(config_, 16000);
   EchoStreams streams{played, EchoOf(played, 200)};
@@ -62,7 +64,7 @@ TEST_P(EachEraser, LowersTheEchoOfARecordingBy20Decibels) {
   };
   const double decibels = 10 * std::log10(second_half(streams.mixed) / second_half(streams.output));
   std::printf("%s lowers the echo by %.1f dB\n", GetParam().name, decibels);
-  EXPECT_GE(decibels, 20);
+  EXPECT_GE(decibels, GetParam().min_echo_loss_db);
 }
 
 TEST_P(EachEraser, KeepsWhatIsNoEcho) {

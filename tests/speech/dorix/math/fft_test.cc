@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/allocation_probe.h"
@@ -36,6 +37,29 @@ TEST(Fft, FloatDoesNotScale) { ExpectRoundTrip<FftFloatState, InverseFftFloatSta
 
 TEST(Fft, FixedDividesByTheSize) {
   ExpectRoundTrip<FftFixedState, InverseFftFixedState>(1.0 / 16, 3);
+}
+
+TEST(Fft, ASmallerTransformComputesInTheArraysOfALargerOne) {
+  MemoryArena arena;
+  const FftData large{32};
+  const FftData small{16};
+  auto* const host = FftStateAlloc<FftFixedState>(&large, nullptr, &arena);
+  auto* const own = FftStateAlloc<FftFixedState>(&small, nullptr, &arena);
+  auto* const guest = FftFixedStateAllocInArraysOf(&small, host, nullptr, &arena);
+  ASSERT_TRUE(host != nullptr && own != nullptr && guest != nullptr);
+  EXPECT_EQ(guest->input, host->input);
+  EXPECT_EQ(guest->output, host->output);
+  // What lies beyond the smaller size in the shared input must not count.
+  for (int i = 0; i < large.fft_size; ++i) host->input[i] = static_cast<int16_t>(i * 997 % 4001);
+  std::copy_n(host->input, small.fft_size, own->input);
+
+  FftCompute(guest);
+  FftCompute(own);
+  for (int bin = 0; bin < own->output_size; ++bin) {
+    EXPECT_EQ(guest->output[bin].real, own->output[bin].real) << bin;
+    EXPECT_EQ(guest->output[bin].imag, own->output[bin].imag) << bin;
+  }
+  EXPECT_EQ(FftFixedStateAllocInArraysOf(&large, own, nullptr, &arena), nullptr);
 }
 
 TEST(Fft, TakesOnlyPowersOfTwoAndComputesTheSmallestWithoutAllocating) {
