@@ -8,6 +8,7 @@
 
 #include "speech/dorix/hotword/hotword_vectors.h"
 #include "speech/dorix/hotword/loudness_model.h"
+#include "speech/dorix/memory/model_id.h"
 #include "support/allocation_probe.h"
 #include "support/hotword_listening.h"
 #include "support/log_capture.h"
@@ -132,6 +133,14 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
     spoil(parts);
     EXPECT_EQ(test::LoadHotwordModel(parts.Root().Encode()), nullptr) << name;
   }
+}
+
+TEST(Hotword, AnIdWhoseLengthComesAgainAsZeroIsNone) {
+  const RecordBuilder no_length = RecordBuilder().U16(kModelIdLengthFieldId, 0);
+  const Bytes file = LoudnessModel().Root().ModelId(std::string(40, 'x')).Then(no_length).Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(HotwordModelId(model.get()), nullptr);
 }
 
 TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {

@@ -151,6 +151,14 @@ final class Support {
     return copy;
   }
 
+  /** A copy of a model that ends in its id, with the id's length given again after it, as 0. */
+  static byte[] withoutIdLength(byte[] model) {
+    byte[] copy = Arrays.copyOf(model, model.length + 3);
+    copy[0]++; // The root's count of fields.
+    copy[model.length] = (byte) 254;
+    return copy;
+  }
+
   /** Calls a stream's native with its handle, and with what the class itself would never pass. */
   static int callNative(ProcessedInputStream stream, String name, Object... arguments)
       throws Throwable {

@@ -139,6 +139,13 @@ class VelnorEndpointerTest {
   }
 
   @Test
+  void aModelWhoseIdLengthComesAgainAsZeroHasNoId() {
+    try (var data = new VelnorEndpointerData(withoutIdLength(model), RATE)) {
+      assertNull(data.getEndpointerModelId());
+    }
+  }
+
+  @Test
   void badArgumentsAndClosedObjectsThrow() {
     assertThrown(
         ARGUMENT, "endpointerDataBytes must not be null", () -> new VelnorEndpointerData(null, 0));

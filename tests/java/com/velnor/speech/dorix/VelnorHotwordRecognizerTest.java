@@ -126,6 +126,13 @@ class VelnorHotwordRecognizerTest {
     }
   }
 
+  @Test
+  void aModelWhoseIdLengthComesAgainAsZeroHasNoId() {
+    try (var data = new VelnorHotwordData(withoutIdLength(model), RATE)) {
+      assertNull(data.getHotwordModelId());
+    }
+  }
+
   private static Executable load(byte[] bytes, int rate, int channels, int channel) {
     return () -> new VelnorHotwordData(bytes, rate, channels, channel, false);
   }
