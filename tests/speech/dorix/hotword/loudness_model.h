@@ -27,8 +27,11 @@ inline RecordBuilder Detector(const RecordBuilder& phrase, uint32_t sliding_wind
   return detector.U32(1, 1).U32(2, 1).Record(3, phrase).Record(4, target).U32(5, sliding_window);
 }
 
-inline RecordBuilder Window(uint32_t count) {
-  return RecordBuilder().Record(1, RecordBuilder().U16(1, 0).U16(2, 0).U32(5, count));
+// Windows of one frame each, `stride` frames apart, the first `delay` strides early.
+inline RecordBuilder Window(uint32_t count, uint32_t stride = 0, uint32_t delay = 0) {
+  RecordBuilder params;
+  params.U16(1, 0).U16(2, 0).U32(3, stride).U32(4, delay).U32(5, count);
+  return RecordBuilder().Record(1, params);
 }
 
 struct LoudnessModel {
