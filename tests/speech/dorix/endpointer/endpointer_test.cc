@@ -114,6 +114,13 @@ TEST(Endpointer, AModelLoadsExactlyWhenItsStateFitsAndWithoutTakingTheMemory) {
   EXPECT_GT(largest.state()->arena.used, kMaxObjectBytes - 1000);
 }
 
+TEST(Endpointer, CountsTheSamplesOfAStepPast32Bits) {
+  const test::Bytes model = test::LongStepEndpointerModel(2000, 100'001).Encode();
+  const test::Endpointer endpointer(model);
+  ASSERT_TRUE(endpointer.ok());
+  EXPECT_EQ(EndpointerIdealBufferSamples(endpointer.data()), 3'200'032'000U);
+}
+
 TEST(Endpointer, AnIdWhoseLengthComesAgainAsZeroIsNone) {
   const test::RecordBuilder no_length = test::RecordBuilder().U16(kModelIdLengthFieldId, 0);
   const test::Bytes model =

@@ -157,6 +157,13 @@ TEST(Hotword, RefusesAVerifierWhoseRewindLeavesNoWindow) {
   }
 }
 
+TEST(Hotword, CountsTheSamplesOfAStepPast32Bits) {
+  const Bytes file = test::LongStepLoudnessModel(2000, 100'001).Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(HotwordIdealBufferSamples(model.get()), 3'200'032'000U);
+}
+
 TEST(Hotword, AnIdWhoseLengthComesAgainAsZeroIsNone) {
   const RecordBuilder no_length = RecordBuilder().U16(kModelIdLengthFieldId, 0);
   const Bytes file = LoudnessModel().Root().ModelId(std::string(40, 'x')).Then(no_length).Encode();

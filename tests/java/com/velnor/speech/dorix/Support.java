@@ -49,8 +49,17 @@ final class Support {
   }
 
   static byte[] file(String name) {
+    return read(path(name));
+  }
+
+  /** One of the models that the build writes for these tests, which no sample provides. */
+  static byte[] builtModel(String name) {
+    return read(Path.of(System.getProperty("dorix.models"), name + ".model"));
+  }
+
+  private static byte[] read(Path path) {
     try {
-      return Files.readAllBytes(path(name));
+      return Files.readAllBytes(path);
     } catch (IOException e) {
       throw new UncheckedIOException(e);
     }
