@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace dorix {
@@ -19,6 +20,12 @@ inline constexpr jint kBytesPerSample = sizeof(int16_t);
 
 // For a count of samples that lie in a Java array, or would fit in one.
 inline jint SamplesToBytes(size_t samples) { return static_cast<jint>(samples * kBytesPerSample); }
+
+// Whether a Java int can count the bytes of `samples` on each of `channels`, at least 1.
+constexpr bool FitsJavaByteCount(uint64_t samples, jint channels = 1) {
+  constexpr uint64_t kMaxBytes = std::numeric_limits<jint>::max();
+  return samples <= kMaxBytes / kBytesPerSample / static_cast<uint64_t>(channels);
+}
 
 enum class Access : jint { kReadOnly = JNI_ABORT, kReadWrite = 0 };
 

@@ -20,7 +20,10 @@ DORIX_NATIVE(jlong, VelnorEndpointerData, nativeNew)
     if (sample_rate >= 1) {
       self.data.reset(EndpointerDataCreate(bytes.data(), bytes.size(), sample_rate));
     }
-    return CheckArgument(env, self.data != nullptr, "Error parsing endpointer data buffer");
+    // Java must be able to learn how much audio makes a step.
+    const bool usable =
+        self.data != nullptr && FitsJavaByteCount(EndpointerIdealBufferSamples(self.data.get()));
+    return CheckArgument(env, usable, "Error parsing endpointer data buffer");
   };
   return NewRecord<NativeEndpointerData>(env, "Failed to allocate native endpointer data", build);
 }

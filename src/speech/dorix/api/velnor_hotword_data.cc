@@ -4,7 +4,6 @@
 
 #include <jni.h>
 
-#include "base/arithmetic.h"
 #include "speech/dorix/api/jni_arguments.h"
 #include "speech/dorix/api/jni_strings.h"
 
@@ -41,8 +40,10 @@ DORIX_NATIVE(jlong, VelnorHotwordData, nativeNew)
     if (sample_rate >= 1) {
       self.data.reset(HotwordDataCreate(bytes.data(), bytes.size(), sample_rate, nullptr, nullptr));
     }
-    if (!CheckArgument(env, self.data != nullptr, "Error parsing hotword data buffer"))
-      return false;
+    // Java must be able to learn how much audio makes a step.
+    const bool usable = self.data != nullptr &&
+                        FitsJavaByteCount(HotwordIdealBufferSamples(self.data.get()), num_channels);
+    if (!CheckArgument(env, usable, "Error parsing hotword data buffer")) return false;
     if (disable_first_stage) HotwordDisableFirstStage(self.data.get());
     return true;
   };
@@ -85,8 +86,7 @@ DORIX_NATIVE(jint, VelnorHotwordData, nativeMaxNumImpostorAttemptsForVoiceUnlock
 
 DORIX_NATIVE(jint, VelnorHotwordData, nativeIdealBufferBytes)(JNIEnv* env, jclass, jlong handle) {
   return WithRecord<NativeHotwordData>(env, handle, [](auto& self) {
-    return WrappingMul(SamplesToBytes(HotwordIdealBufferSamples(self.data.get())),
-                       self.num_channels);
+    return SamplesToBytes(HotwordIdealBufferSamples(self.data.get()) * self.num_channels);
   });
 }
 

@@ -33,7 +33,8 @@ EndpointerDataHandle* EndpointerDataCreate(const void* model, size_t size, uint3
 // Its endpointers must be freed first. Null is ignored.
 void EndpointerDataFree(EndpointerDataHandle* data);
 
-// The samples from one scored frame to the next.
+// The samples from one stacked window to the next. A frame is scored for each window, or, when a
+// layer of the network has a hop, only for some of them.
 uint64_t EndpointerIdealBufferSamples(const EndpointerDataHandle* data);
 
 // The model's id up to its NUL or its end. Without an id, data() is null.

@@ -2,6 +2,7 @@
 
 #include "base/arithmetic.h"
 #include "speech/dorix/hotword/hotword_cost.h"
+#include "speech/dorix/memory/log.h"
 
 namespace dorix {
 namespace {
@@ -71,6 +72,9 @@ bool BuildVerifier(const NnModelConfig* network, HotwordData* data, MemoryArena*
   if (HasRewind(*verifier)) {
     if (window == nullptr) return false;
     rewound.params = WithRewind(window->params, *verifier, frontend.OBSOLETE_stacker_step);
+    // A rewind that leaves no window would score every utterance 0, so nobody could enrol.
+    const auto windows = static_cast<int32_t>(rewound.params.count);
+    if (!REQUIRE_INT_GE(windows, 1)) return false;
     window = &rewound;
   }
   data->verifier_data = DeepVerifierDataAlloc(verifier, arena);

@@ -202,16 +202,20 @@ class InPlace {
   }
 
   template <typename Element>
-  bool Finish(RecordReader& reader, T& record, Element*& /*member*/) const {
+  bool Finish(RecordReader& reader, T& record, Element*& member) const {
     const uint64_t held = reader.field().held;
     const ArrayShape shape = Shape(record, sizeof(Element));
     if (held_bytes_) {
       record.*held_bytes_ = held;
-    } else if (cuts_count_) {
-      record.*count_ = static_cast<Count>(std::min(shape.count, held / shape.element_size));
-    } else {
-      return reader.CheckArrayHolds(shape.PaddedBytes());
+      return true;
     }
+    if (cuts_count_) {
+      record.*count_ = static_cast<Count>(std::min(shape.count, held / shape.element_size));
+    } else if (!reader.CheckArrayHolds(shape.PaddedBytes())) {
+      return false;
+    }
+    // A count that ends at 0 leaves no array, as one of 0 does when it comes first.
+    if (record.*count_ == 0) member = nullptr;
     return true;
   }
 

@@ -8,9 +8,9 @@
 #include "base/cost_limits.h"
 #include "speech/dorix/endpointer/endpointer_case.h"
 #include "speech/dorix/endpointer/endpointer_handles.h"
+#include "speech/dorix/endpointer/endpointer_model.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/allocation_probe.h"
-#include "support/small_networks.h"
 
 namespace dorix {
 namespace {
@@ -90,16 +90,10 @@ TEST_F(SampleEndpointer, RefusesEveryPrefixAndAnyChangeWithoutLeaking) {
 
 // Its history and its input buffer each take two bytes for an element, and either fits alone.
 test::Bytes ModelWithLargeState(int32_t history, uint32_t num_inputs) {
-  using test::RecordBuilder;
-  const auto filterbank = RecordBuilder().I32(2, 8).F32(3, 4000).F32(4, 100).I32(5, 64);
-  const auto framing = RecordBuilder().U32(1, 10).U32(2, 25).F32(3, 0);
-  const auto frontend = RecordBuilder(framing).I32(4, 1).I32(5, 1).Record(7, filterbank);
-  const auto machine = RecordBuilder().I32(2, history);
-  return RecordBuilder::Root(kEndpointerRootHash, kEndpointerRootVersion)
-      .Record(1, RecordBuilder().F32(1, 0.5F).Record(4, frontend).Record(5, machine))
-      .Record(2, test::NnModelRecord(
-                     {test::NnLayerRecord(num_inputs, {}, {}), test::NnSumLayerRecord(8, 1)}))
-      .Encode();
+  test::EndpointerModel parts;
+  parts.machine.I32(2, history);
+  parts.network_inputs = num_inputs;
+  return parts.Root().Encode();
 }
 
 TEST(Endpointer, AModelLoadsExactlyWhenItsStateFitsAndWithoutTakingTheMemory) {
@@ -118,6 +112,22 @@ TEST(Endpointer, AModelLoadsExactlyWhenItsStateFitsAndWithoutTakingTheMemory) {
   const test::Endpointer largest(model);
   ASSERT_TRUE(largest.ok());
   EXPECT_GT(largest.state()->arena.used, kMaxObjectBytes - 1000);
+}
+
+TEST(Endpointer, CountsTheSamplesOfAStepPast32Bits) {
+  const test::Bytes model = test::LongStepEndpointerModel(2000, 100'001).Encode();
+  const test::Endpointer endpointer(model);
+  ASSERT_TRUE(endpointer.ok());
+  EXPECT_EQ(EndpointerIdealBufferSamples(endpointer.data()), 3'200'032'000U);
+}
+
+TEST(Endpointer, AnIdWhoseLengthComesAgainAsZeroIsNone) {
+  const test::RecordBuilder no_length = test::RecordBuilder().U16(kModelIdLengthFieldId, 0);
+  const test::Bytes model =
+      test::EndpointerModel().Root().ModelId(std::string(40, 'x')).Then(no_length).Encode();
+  const test::Endpointer endpointer(model);
+  ASSERT_TRUE(endpointer.ok());
+  EXPECT_EQ(EndpointerModelId(endpointer.data()).data(), nullptr);
 }
 
 // With one frame of margin pending, the next frame's label covers two.

@@ -8,6 +8,7 @@
 
 #include "speech/dorix/hotword/hotword_vectors.h"
 #include "speech/dorix/hotword/loudness_model.h"
+#include "speech/dorix/memory/model_id.h"
 #include "support/allocation_probe.h"
 #include "support/hotword_listening.h"
 #include "support/log_capture.h"
@@ -132,6 +133,43 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
     spoil(parts);
     EXPECT_EQ(test::LoadHotwordModel(parts.Root().Encode()), nullptr) << name;
   }
+}
+
+TEST(Hotword, RefusesAVerifierWhoseRewindLeavesNoWindow) {
+  struct Case {
+    uint8_t field;  // 4 rewinds by stacker steps, and 7 by frames, which the stride divides.
+    int32_t rewind;
+    uint32_t stride;
+    bool loads;
+  };
+  const Case cases[] = {
+      {7, -5, 1, false}, {7, -2, 1, false},         {7, -2, 2, false}, {7, -2, 3, true},
+      {7, 0, 1, true},   {7, 5, UINT32_MAX, false}, {4, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    LoudnessModel parts;
+    parts.AddVerifier(Verifier().I32(c.field, c.rewind));
+    parts.config.Record(11, test::Window(1, c.stride));
+    const Bytes file = parts.Root().Encode();
+    const test::LogCapture log;
+    EXPECT_EQ(test::LoadHotwordModel(file) != nullptr, c.loads) << c.rewind << " / " << c.stride;
+    EXPECT_EQ(log.text().find("CHECK_INT_GE(windows, 1)") == std::string::npos, c.loads);
+  }
+}
+
+TEST(Hotword, CountsTheSamplesOfAStepPast32Bits) {
+  const Bytes file = test::LongStepLoudnessModel(2000, 100'001).Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(HotwordIdealBufferSamples(model.get()), 3'200'032'000U);
+}
+
+TEST(Hotword, AnIdWhoseLengthComesAgainAsZeroIsNone) {
+  const RecordBuilder no_length = RecordBuilder().U16(kModelIdLengthFieldId, 0);
+  const Bytes file = LoudnessModel().Root().ModelId(std::string(40, 'x')).Then(no_length).Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(HotwordModelId(model.get()), nullptr);
 }
 
 TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {

@@ -27,16 +27,19 @@ inline RecordBuilder Detector(const RecordBuilder& phrase, uint32_t sliding_wind
   return detector.U32(1, 1).U32(2, 1).Record(3, phrase).Record(4, target).U32(5, sliding_window);
 }
 
-inline RecordBuilder Window(uint32_t count) {
-  return RecordBuilder().Record(1, RecordBuilder().U16(1, 0).U16(2, 0).U32(5, count));
+// Windows of one frame each, `stride` frames apart, the first `delay` strides early.
+inline RecordBuilder Window(uint32_t count, uint32_t stride = 0, uint32_t delay = 0) {
+  RecordBuilder params;
+  params.U16(1, 0).U16(2, 0).U32(3, stride).U32(4, delay).U32(5, count);
+  return RecordBuilder().Record(1, params);
 }
 
 struct LoudnessModel {
+  RecordBuilder frontend;
   RecordBuilder config;
   RecordBuilder root = RecordBuilder::Root(0x7373, 6);
 
   explicit LoudnessModel(uint16_t hop = 0) {
-    RecordBuilder frontend;
     frontend.U32(1, 10).U32(2, 10).F32(3, 0).I32(4, 0).I32(5, 0).I32(6, 1);
     frontend.Record(7, RecordBuilder().I32(2, 4).F32(3, 7000).F32(4, 100).I32(5, 64));
     config.Record(2, frontend).Record(3, Detector(Phrase()));
@@ -53,7 +56,18 @@ struct LoudnessModel {
     root.Record(4, LoudnessNetwork(0)).U32(5, 1);
   }
 
-  RecordBuilder Root() const { return RecordBuilder(root).Record(1, config); }
+  RecordBuilder Root() const {
+    return RecordBuilder(root).Record(1, RecordBuilder(config).Record(2, frontend));
+  }
 };
+
+// Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
+// back over all of them.
+inline RecordBuilder LongStepLoudnessModel(uint32_t frame_step_ms, int32_t stacker_step) {
+  LoudnessModel parts;
+  parts.frontend.U32(1, frame_step_ms).U32(2, frame_step_ms).I32(6, stacker_step);
+  parts.config.Record(10, Window(1, 1, stacker_step - 1));
+  return parts.Root();
+}
 
 }  // namespace test

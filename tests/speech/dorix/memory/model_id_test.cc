@@ -99,5 +99,16 @@ TEST(ModelId, ShortAndMissingIds) {
   EXPECT_EQ(Load(NewRoot().Text(kModelIdFieldId, "").ModelId("").Encode()), "unreadable");
 }
 
+TEST(ModelId, TheLastLengthAndTheLastIdCount) {
+  const std::string id(kFingerprintSize + 7, 'x');
+  const RecordBuilder no_length = RecordBuilder().U16(kModelIdLengthFieldId, 0);
+  EXPECT_EQ(Load(NewRoot().ModelId(id).Then(no_length).Encode()), "no id");
+  // Only the second id ends the file, and so only it can hold the fingerprint.
+  const RecordBuilder again =
+      RecordBuilder().Text(kModelIdFieldId, "v2 " + std::string(kFingerprintSize, 0), 16);
+  const test::Bytes file = NewRoot().ModelId("").Then(again).EncodeWithFingerprint("v1 ");
+  EXPECT_EQ(Load(file), "v2 " + std::string(file.end() - kFingerprintSize, file.end() - 1));
+}
+
 }  // namespace
 }  // namespace dorix

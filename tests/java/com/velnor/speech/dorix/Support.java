@@ -49,8 +49,17 @@ final class Support {
   }
 
   static byte[] file(String name) {
+    return read(path(name));
+  }
+
+  /** One of the models that the build writes for these tests, which no sample provides. */
+  static byte[] builtModel(String name) {
+    return read(Path.of(System.getProperty("dorix.models"), name + ".model"));
+  }
+
+  private static byte[] read(Path path) {
     try {
-      return Files.readAllBytes(path(name));
+      return Files.readAllBytes(path);
     } catch (IOException e) {
       throw new UncheckedIOException(e);
     }
@@ -148,6 +157,14 @@ final class Support {
     byte[] copy = model.clone();
     int start = new String(model, StandardCharsets.ISO_8859_1).indexOf(text);
     System.arraycopy(replacement, 0, copy, start, replacement.length);
+    return copy;
+  }
+
+  /** A copy of a model that ends in its id, with the id's length given again after it, as 0. */
+  static byte[] withoutIdLength(byte[] model) {
+    byte[] copy = Arrays.copyOf(model, model.length + 3);
+    copy[0]++; // The root's count of fields.
+    copy[model.length] = (byte) 254;
     return copy;
   }
 

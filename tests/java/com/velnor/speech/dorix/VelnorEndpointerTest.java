@@ -139,6 +139,25 @@ class VelnorEndpointerTest {
   }
 
   @Test
+  void refusesAModelWhoseStepAnIntCannotCountInBytes() {
+    // Steps of 33554 and 33555 frames of 2 s: 2,147,456,000 and 2,147,520,000 bytes.
+    try (var data = new VelnorEndpointerData(builtModel("endpointer_step_33554"), RATE)) {
+      assertEquals(2_147_456_000, data.getIdealBufferBytes());
+    }
+    for (String step : List.of("33555", "100001")) {
+      byte[] bytes = builtModel("endpointer_step_" + step);
+      assertThrown(ARGUMENT, UNREADABLE, () -> new VelnorEndpointerData(bytes, RATE));
+    }
+  }
+
+  @Test
+  void aModelWhoseIdLengthComesAgainAsZeroHasNoId() {
+    try (var data = new VelnorEndpointerData(withoutIdLength(model), RATE)) {
+      assertNull(data.getEndpointerModelId());
+    }
+  }
+
+  @Test
   void badArgumentsAndClosedObjectsThrow() {
     assertThrown(
         ARGUMENT, "endpointerDataBytes must not be null", () -> new VelnorEndpointerData(null, 0));

@@ -126,6 +126,26 @@ class VelnorHotwordRecognizerTest {
     }
   }
 
+  @Test
+  void refusesAModelWhoseStepAnIntCannotCountInBytes() {
+    // Steps of 33554 and 33555 frames of 2 s: 2,147,456,000 and 2,147,520,000 bytes a channel.
+    byte[] largest = builtModel("hotword_step_33554");
+    try (var data = new VelnorHotwordData(largest, RATE, 1, 0, false)) {
+      assertEquals(2_147_456_000, data.getIdealBufferBytes());
+    }
+    assertThrown(ARGUMENT, UNREADABLE, load(largest, RATE, 2, 1));
+    for (String step : List.of("33555", "100001")) {
+      assertThrown(ARGUMENT, UNREADABLE, load(builtModel("hotword_step_" + step), RATE, 1, 0));
+    }
+  }
+
+  @Test
+  void aModelWhoseIdLengthComesAgainAsZeroHasNoId() {
+    try (var data = new VelnorHotwordData(withoutIdLength(model), RATE)) {
+      assertNull(data.getHotwordModelId());
+    }
+  }
+
   private static Executable load(byte[] bytes, int rate, int channels, int channel) {
     return () -> new VelnorHotwordData(bytes, rate, channels, channel, false);
   }
