@@ -72,11 +72,12 @@ bool BuildVerifier(const NnModelConfig* network, HotwordData* data, MemoryArena*
   if (HasRewind(*verifier)) {
     if (window == nullptr) return false;
     rewound.params = WithRewind(window->params, *verifier, frontend.OBSOLETE_stacker_step);
-    // A rewind that leaves no window would score every utterance 0, so nobody could enrol.
-    const auto windows = static_cast<int32_t>(rewound.params.count);
-    if (!REQUIRE_INT_GE(windows, 1)) return false;
     window = &rewound;
   }
+  // A window that never runs, as a rewind may leave it, would score every utterance 0, so nobody
+  // could enrol.
+  const auto windows = window != nullptr ? static_cast<int32_t>(window->params.count) : 1;
+  if (!REQUIRE_INT_GE(windows, 1)) return false;
   data->verifier_data = DeepVerifierDataAlloc(verifier, arena);
   return data->verifier_data != nullptr &&
          BuildNetwork(network, window, frontend, &data->verifier_model, &data->verifier_window,

@@ -135,21 +135,32 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
   }
 }
 
-TEST(Hotword, RefusesAVerifierWhoseRewindLeavesNoWindow) {
+TEST(Hotword, RefusesAVerifierWhoseWindowNeverRuns) {
   struct Case {
     uint8_t field;  // 4 rewinds by stacker steps, and 7 by frames, which the stride divides.
     int32_t rewind;
     uint32_t stride;
     bool loads;
+    uint32_t count = 1;  // Which a rewind replaces.
   };
+  // An unstacked rewind of -1 is none, and leaves the window's own count.
   const Case cases[] = {
-      {7, -5, 1, false}, {7, -2, 1, false},         {7, -2, 2, false}, {7, -2, 3, true},
-      {7, 0, 1, true},   {7, 5, UINT32_MAX, false}, {4, 0, 1, true},
+      {7, -5, 1, false},
+      {7, -2, 1, false},
+      {7, -2, 2, false},
+      {7, -2, 3, true},
+      {7, 0, 1, true},
+      {7, 5, UINT32_MAX, false},
+      {4, 0, 1, true},
+      {7, 3, 1, true, 0},
+      {7, -1, 1, true},
+      {7, -1, 1, false, 0},
+      {7, -1, 1, false, UINT32_MAX},
   };
   for (const Case& c : cases) {
     LoudnessModel parts;
     parts.AddVerifier(Verifier().I32(c.field, c.rewind));
-    parts.config.Record(11, test::Window(1, c.stride));
+    parts.config.Record(11, test::Window(c.count, c.stride));
     const Bytes file = parts.Root().Encode();
     const test::LogCapture log;
     EXPECT_EQ(test::LoadHotwordModel(file) != nullptr, c.loads) << c.rewind << " / " << c.stride;
