@@ -13,7 +13,9 @@ bool BuildNetwork(const NnModelConfig* network, const InputWindowConfig* window_
   *model = NnModelAlloc(frontend.OBSOLETE_stacker_step, network, nullptr, arena);
   if (*model == nullptr) return false;
   *window = InputWindowAlloc(window_config, &frontend, (*model)->layers[0].patch, nullptr, arena);
-  return *window != nullptr &&
+  // A window that never runs would leave its detector deaf, or score every utterance 0 so that
+  // nobody could enrol. A rewind may leave the verifier's so.
+  return *window != nullptr && REQUIRE_INT_GE((*window)->count, 1) &&
          NnModelAcceptsWindow(*model, *window, frontend.filterbank_config.channels);
 }
 
@@ -74,10 +76,6 @@ bool BuildVerifier(const NnModelConfig* network, HotwordData* data, MemoryArena*
     rewound.params = WithRewind(window->params, *verifier, frontend.OBSOLETE_stacker_step);
     window = &rewound;
   }
-  // A window that never runs, as a rewind may leave it, would score every utterance 0, so nobody
-  // could enrol.
-  const auto windows = window != nullptr ? static_cast<int32_t>(window->params.count) : 1;
-  if (!REQUIRE_INT_GE(windows, 1)) return false;
   data->verifier_data = DeepVerifierDataAlloc(verifier, arena);
   return data->verifier_data != nullptr &&
          BuildNetwork(network, window, frontend, &data->verifier_model, &data->verifier_window,

@@ -135,7 +135,7 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
   }
 }
 
-TEST(Hotword, RefusesAVerifierWhoseWindowNeverRuns) {
+TEST(Hotword, RefusesAWindowThatNeverRuns) {
   struct Case {
     uint8_t field;  // 4 rewinds by stacker steps, and 7 by frames, which the stride divides.
     int32_t rewind;
@@ -164,7 +164,18 @@ TEST(Hotword, RefusesAVerifierWhoseWindowNeverRuns) {
     const Bytes file = parts.Root().Encode();
     const test::LogCapture log;
     EXPECT_EQ(test::LoadHotwordModel(file) != nullptr, c.loads) << c.rewind << " / " << c.stride;
-    EXPECT_EQ(log.text().find("CHECK_INT_GE(windows, 1)") == std::string::npos, c.loads);
+    EXPECT_EQ(log.text().find("CHECK_INT_GE((*window)->count, 1)") == std::string::npos, c.loads);
+  }
+  // The main detector's window, and the first stage's.
+  for (const uint8_t field : {10, 12}) {
+    for (const uint32_t count : {0U, 1U, UINT32_MAX}) {
+      LoudnessModel parts;
+      parts.AddFirstStage();
+      parts.config.Record(field, test::Window(count));
+      const test::LogCapture log;
+      EXPECT_EQ(test::LoadHotwordModel(parts.Root().Encode()) != nullptr, count == 1)
+          << int{field} << " / " << count;
+    }
   }
 }
 
