@@ -10,6 +10,7 @@
 #include "speech/dorix/endpointer/endpointer_handles.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/allocation_probe.h"
+#include "support/log_capture.h"
 #include "support/small_networks.h"
 
 namespace dorix {
@@ -88,18 +89,92 @@ TEST_F(SampleEndpointer, RefusesEveryPrefixAndAnyChangeWithoutLeaking) {
   EXPECT_EQ(use.leaked_blocks, 0);
 }
 
-// Its history and its input buffer each take two bytes for an element, and either fits alone.
-test::Bytes ModelWithLargeState(int32_t history, uint32_t num_inputs) {
+struct Shape {
+  uint32_t frame_step_ms = 10;
+  uint32_t frame_size_ms = 25;
+  int32_t left_context = 1;
+  int32_t stacker_step = 1;
+  uint32_t num_inputs = 24;  // Of the first layer, which has no outputs.
+  int32_t history = 15;
+};
+
+test::Bytes Model(const Shape& shape) {
   using test::RecordBuilder;
   const auto filterbank = RecordBuilder().I32(2, 8).F32(3, 4000).F32(4, 100).I32(5, 64);
-  const auto framing = RecordBuilder().U32(1, 10).U32(2, 25).F32(3, 0);
-  const auto frontend = RecordBuilder(framing).I32(4, 1).I32(5, 1).Record(7, filterbank);
-  const auto machine = RecordBuilder().I32(2, history);
+  const auto frontend = RecordBuilder()
+                            .U32(1, shape.frame_step_ms)
+                            .U32(2, shape.frame_size_ms)
+                            .F32(3, 0)
+                            .I32(4, shape.left_context)
+                            .I32(5, 1)
+                            .I32(6, shape.stacker_step)
+                            .Record(7, filterbank);
+  const auto machine = RecordBuilder().I32(2, shape.history);
   return RecordBuilder::Root(kEndpointerRootHash, kEndpointerRootVersion)
       .Record(1, RecordBuilder().F32(1, 0.5F).Record(4, frontend).Record(5, machine))
       .Record(2, test::NnModelRecord(
-                     {test::NnLayerRecord(num_inputs, {}, {}), test::NnSumLayerRecord(8, 1)}))
+                     {test::NnLayerRecord(shape.num_inputs, {}, {}), test::NnSumLayerRecord(8, 1)}))
       .Encode();
+}
+
+// Each pair differs in one thing, by a fifth or so, across the limit on a second's work.
+TEST(Endpointer, RefusesAModelThatWouldRunSlowerThanRealTime) {
+  const auto with = [](auto change) {
+    Shape shape;
+    change(shape);
+    return Model(shape);
+  };
+  const struct {
+    const char* name;
+    test::Bytes accepted;
+    test::Bytes refused;
+  } cases[] = {
+      {"frames of a 16-bit FFT of 2^16 points, and of 2^17",
+       with([](Shape& m) { m.frame_size_ms = 4096; }),
+       with([](Shape& m) { m.frame_size_ms = 4097; })},
+      {"the same frame every 20 ms, and every 10",
+       with([](Shape& m) { m.frame_size_ms = 8192, m.frame_step_ms = 20; }),
+       with([](Shape& m) { m.frame_size_ms = 8192; })},
+      {"a network", with([](Shape& m) { m.num_inputs = 9'000'000; }),
+       with([](Shape& m) { m.num_inputs = 11'000'000; })},
+      {"a network on every third frame",
+       with([](Shape& m) { m.num_inputs = 28'000'000, m.stacker_step = 3; }),
+       with([](Shape& m) { m.num_inputs = 33'000'000, m.stacker_step = 3; })},
+      {"the machine's history", with([](Shape& m) { m.history = 1'600'000; }),
+       with([](Shape& m) { m.history = 2'000'000; })},
+  };
+  const test::LogCapture quiet;
+  for (const auto& [name, accepted, refused] : cases) {
+    SCOPED_TRACE(name);
+    const test::Endpointer loaded(accepted);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_GT(EndpointerOperationsPerSecond(loaded.data()->data, 16000),
+              kMaxOperationsPerSecond / 2);
+    EXPECT_EQ(test::Endpointer(refused).data(), nullptr);
+  }
+}
+
+// It would take 40 MB, an FFT of 2^23 points for each endpointer, and 0.4 s for each 10 ms.
+TEST(Endpointer, RefusesASmallFileWithAHugeFrame) {
+  Shape shape;
+  shape.frame_size_ms = 268435;
+  const test::Bytes model = Model(shape);
+  EXPECT_LT(model.size(), 400);
+  const test::HeapUse use =
+      test::MeasureHeapUse([&] { EXPECT_EQ(test::Endpointer(model).data(), nullptr); });
+  EXPECT_EQ(use.leaked_blocks, 0);
+  EXPECT_LT(use.bytes, 20000);
+}
+
+// Its history and its input buffer each take two bytes for an element, and either fits alone. A
+// window of many frames that moves on by nearly as many keeps the work small.
+test::Bytes ModelWithLargeState(int32_t history, uint32_t num_inputs) {
+  Shape shape;
+  shape.left_context = 1000;
+  shape.stacker_step = 1000;
+  shape.num_inputs = num_inputs;
+  shape.history = history;
+  return Model(shape);
 }
 
 TEST(Endpointer, AModelLoadsExactlyWhenItsStateFitsAndWithoutTakingTheMemory) {
@@ -133,7 +208,7 @@ TEST(EndpointerMachine, KeepsLabellingSpeechAfterASinglePendingFrame) {
   EXPECT_EQ(machine.last_frame_index_output, 299);
 }
 
-TEST(EndpointerMachine, NeedsAHistoryThatIsNeitherEmptyNorHuge) {
+TEST(EndpointerMachine, NeedsAHistory) {
   const auto usable = [](int32_t window) {
     const EndpointerMachineConfig config{20, INT32_MIN, window, 0, 9, 8, INT32_MIN, 12};
     return EndpointerMachineConfigIsUsable(&config);
@@ -141,7 +216,6 @@ TEST(EndpointerMachine, NeedsAHistoryThatIsNeitherEmptyNorHuge) {
   EXPECT_FALSE(usable(INT32_MIN));
   EXPECT_FALSE(usable(1));
   EXPECT_TRUE(usable(2));
-  EXPECT_FALSE(usable(INT32_MAX));
 }
 
 TEST(Vectors, endpointer) {

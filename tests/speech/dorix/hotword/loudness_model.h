@@ -31,15 +31,23 @@ inline RecordBuilder Window(uint32_t count) {
   return RecordBuilder().Record(1, RecordBuilder().U16(1, 0).U16(2, 0).U32(5, count));
 }
 
+inline RecordBuilder LoudnessFrontend(uint32_t frame_size_ms = 10) {
+  RecordBuilder frontend;
+  frontend.U32(1, 10).U32(2, frame_size_ms).F32(3, 0).I32(4, 0).I32(5, 0).I32(6, 1);
+  return frontend.Record(7, RecordBuilder().I32(2, 4).F32(3, 7000).F32(4, 100).I32(5, 64));
+}
+
+// Of any width, after the four channels.
+inline RecordBuilder WideNetwork(uint32_t width) {
+  return NnModelRecord({NnSumLayerRecord(4, width), NnSumLayerRecord(width, 1)});
+}
+
 struct LoudnessModel {
   RecordBuilder config;
   RecordBuilder root = RecordBuilder::Root(0x7373, 6);
 
   explicit LoudnessModel(uint16_t hop = 0) {
-    RecordBuilder frontend;
-    frontend.U32(1, 10).U32(2, 10).F32(3, 0).I32(4, 0).I32(5, 0).I32(6, 1);
-    frontend.Record(7, RecordBuilder().I32(2, 4).F32(3, 7000).F32(4, 100).I32(5, 64));
-    config.Record(2, frontend).Record(3, Detector(Phrase()));
+    config.Record(2, LoudnessFrontend()).Record(3, Detector(Phrase()));
     root.Record(2, LoudnessNetwork(hop));
   }
 
