@@ -40,7 +40,7 @@ void FrontendSignalPowers(uint32_t num_recent_frames, const FrontendData* data,
                           float* background_power);
 
 // The work of one frame: its samples' gain control and power, the window, the FFT, the filterbank,
-// noise subtraction, gain normalisation, the log and stacking. At most 2^36 for any data; only the
+// noise subtraction, gain normalisation, the log and stacking. Below 2^32 for any data; only the
 // framing counts until the filterbank is built.
 int64_t FrontendFrameOperations(const FrontendData* data);
 

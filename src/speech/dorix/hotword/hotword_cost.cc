@@ -10,7 +10,7 @@
 namespace dorix {
 namespace {
 
-// Keeps the search of a whole step within one frame's limit, and so its sums within 64 bits.
+// Keeps the search of a whole step within the limit for a run, and so its sums within 64 bits.
 bool DetectorIsFastEnough(const DeepHotwordData* detector, const InputWindow* window) {
   return DeepHotwordDetectOperations(detector) <=
          kMaxOperationsPerFrame / std::max(window->count, 1);
@@ -41,12 +41,11 @@ int64_t VerifierRunOperations(const HotwordData& data) {
          outputs * (std::max(data.verifier_window->count, 0) + 2);
 }
 
-// Once the first stage has fired, the main detector runs on every step until it sleeps again; and
-// when the first stage wakes it, it first catches up over the whole history in one burst. It only
-// sleeps after the hold-over and one more step without a firing, so a burst comes once in that many
-// steps and the next one at most, with the hold-over's steps run besides. Over a stream, the work
-// of that cycle is spread over its steps; and a burst never takes longer than the second that holds
-// it.
+// With a first stage, the main detector runs on every step on which it is awake; and when the first
+// stage wakes it, it first catches up over the whole history in one burst. It falls asleep only
+// after the hold-over and one more step without a firing, so two bursts are at least the hold-over
+// and two steps apart, and the hold-over's steps come with each. Over a stream the work of that
+// cycle is spread over its steps, and a burst never takes longer than the second that holds it.
 int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples,
                                 uint32_t sample_rate) {
   const int64_t step = MainStepOperations(data);
