@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "at_limit.h"
 #include "audio_seconds.h"
 #include "speech/dorix/endpointer/endpointer_config.h"
@@ -100,18 +102,21 @@ Shape Largest(int64_t low, int64_t high, Grow grow) {
   }));
 }
 
-// Noise from the first frame on, and a history already full, so that each second costs its most.
+// Noise from the first frame on, and a history already full of speech, so that each second costs
+// its most: in speech, the machine walks its history three times on each update.
 void Run(benchmark::State& state, const Shape& shape) {
   const test::Bytes model = Model(shape);
   test::Endpointer endpointer(model);
-  const dorix::EndpointerState& parts = *endpointer.state()->state;
+  dorix::EndpointerState& parts = *endpointer.state()->state;
   const test::Samples noise = test::Noise(kSecond, 1000);
   for (size_t fed = 0; fed < static_cast<size_t>(parts.data->frontend_data.frame_size);) {
     endpointer.Feed(noise.data(), kSecond, kCall, [](size_t, dorix::EndpointerResult) {});
     fed += kSecond;
   }
-  dorix::CircularBufferInt16& flags = endpointer.state()->state->machine.input_buffer;
+  dorix::CircularBufferInt16& flags = parts.machine.input_buffer;
   flags.Commit(flags.Room());
+  std::fill_n(flags.data, flags.capacity, 1);
+  parts.machine.ep_state = dorix::kEpStateSpeechOn;
   for ([[maybe_unused]] auto iteration : state) {
     endpointer.Feed(noise.data(), kSecond, kCall, [](size_t, dorix::EndpointerResult result) {
       benchmark::DoNotOptimize(result);

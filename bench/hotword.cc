@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "at_limit.h"
@@ -97,7 +98,8 @@ test::LoudnessModel Largest(int64_t low, int64_t high, Grow grow) {
   }));
 }
 
-// Offers `audio` in calls of a frame, and counts the catch-ups.
+// Offers `audio` in calls of a frame, and counts the catch-ups and the detections, after each of
+// which the verifier runs.
 void Run(benchmark::State& state, const test::LoudnessModel& parts, const test::Samples& audio,
          void (*prepare)(HotwordState*) = nullptr) {
   const test::Bytes file = parts.Root().Encode();
@@ -110,14 +112,18 @@ void Run(benchmark::State& state, const test::LoudnessModel& parts, const test::
   test::Listen(recognizer, audio, kCall, [](auto&&...) {});
   if (prepare != nullptr) prepare(recognizer->state);
   catch_ups = 0;
+  int64_t detections = 0;
   for ([[maybe_unused]] auto iteration : state) {
-    test::Listen(recognizer, audio, kCall, [](auto&&...) {});
+    test::Listen(recognizer, audio, kCall, [&](auto&&...) { ++detections; });
   }
   bench::MarkAsOneSecondOfAudio(state);
   bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 16000));
   state.counters["file_bytes"] = static_cast<double>(file.size());
-  state.counters["catch_ups"] =
-      benchmark::Counter(static_cast<double>(catch_ups), benchmark::Counter::kAvgIterations);
+  for (const auto& [name, count] :
+       {std::pair("catch_ups", catch_ups), {"detections", detections}}) {
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+  }
 }
 
 // Loud and silent frames by turns: the first stage wakes the main detector on every other step,

@@ -51,7 +51,7 @@ struct EndpointerMachineState {
 // endpointer's to bound.
 bool EndpointerMachineConfigIsUsable(const EndpointerMachineConfig* config);
 
-// The work of one EndpointerMachineUpdate once the history is full. Below 2^35.
+// The work of one EndpointerMachineUpdate once the history is full. Below 2^36.
 int64_t EndpointerMachineUpdateOperations(const EndpointerMachineConfig* config);
 
 // For a usable configuration.

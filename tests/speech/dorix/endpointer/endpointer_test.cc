@@ -140,8 +140,8 @@ TEST(Endpointer, RefusesAModelThatWouldRunSlowerThanRealTime) {
       {"a network on every third frame",
        with([](Shape& m) { m.num_inputs = 28'000'000, m.stacker_step = 3; }),
        with([](Shape& m) { m.num_inputs = 33'000'000, m.stacker_step = 3; })},
-      {"the machine's history", with([](Shape& m) { m.history = 1'600'000; }),
-       with([](Shape& m) { m.history = 2'000'000; })},
+      {"the machine's history", with([](Shape& m) { m.history = 800'000; }),
+       with([](Shape& m) { m.history = 1'000'000; })},
   };
   const test::LogCapture quiet;
   for (const auto& [name, accepted, refused] : cases) {
