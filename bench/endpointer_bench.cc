@@ -59,6 +59,8 @@ namespace at_limit {
 using test::RecordBuilder;
 
 struct Shape {
+  uint32_t sample_rate = kSecond;
+  bool gain_control = false;
   uint32_t frame_step_ms = 10;
   uint32_t frame_size_ms = 25;
   int32_t channels = 32;
@@ -80,6 +82,7 @@ test::Bytes Model(const Shape& shape) {
                             .I32(5, shape.context)
                             .I32(6, 1)
                             .Record(7, filterbank)
+                            .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
                             .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
   const int32_t history = shape.history;
   const auto machine = RecordBuilder().I32(2, history).I32(3, history).I32(4, history);
@@ -97,8 +100,9 @@ test::Bytes Model(const Shape& shape) {
 template <typename Grow>
 Shape Largest(int64_t low, int64_t high, Grow grow) {
   return grow(bench::LargestThatLoads(low, high, [&](int64_t size) {
-    const test::Bytes model = Model(grow(size));
-    return test::Endpointer(model).ok();
+    const Shape shape = grow(size);
+    const test::Bytes model = Model(shape);
+    return test::Endpointer(model, shape.sample_rate).ok();
   }));
 }
 
@@ -106,24 +110,26 @@ Shape Largest(int64_t low, int64_t high, Grow grow) {
 // its most: in speech, the machine walks its history three times on each update.
 void Run(benchmark::State& state, const Shape& shape) {
   const test::Bytes model = Model(shape);
-  test::Endpointer endpointer(model);
+  test::Endpointer endpointer(model, shape.sample_rate);
   dorix::EndpointerState& parts = *endpointer.state()->state;
-  const test::Samples noise = test::Noise(kSecond, 1000);
+  const size_t second = shape.sample_rate;
+  const size_t call = second / 100;
+  const test::Samples noise = test::Noise(second, 1000);
   for (size_t fed = 0; fed < static_cast<size_t>(parts.data->frontend_data.frame_size);) {
-    endpointer.Feed(noise.data(), kSecond, kCall, [](size_t, dorix::EndpointerResult) {});
-    fed += kSecond;
+    endpointer.Feed(noise.data(), second, call, [](size_t, dorix::EndpointerResult) {});
+    fed += second;
   }
   dorix::CircularBufferInt16& flags = parts.machine.input_buffer;
   flags.Commit(flags.Room());
   std::fill_n(flags.data, flags.capacity, 1);
   parts.machine.ep_state = dorix::kEpStateSpeechOn;
   for ([[maybe_unused]] auto iteration : state) {
-    endpointer.Feed(noise.data(), kSecond, kCall, [](size_t, dorix::EndpointerResult result) {
+    endpointer.Feed(noise.data(), second, call, [](size_t, dorix::EndpointerResult result) {
       benchmark::DoNotOptimize(result);
     });
   }
   bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, EndpointerOperationsPerSecond(parts.data, 16000));
+  bench::MarkShareOfLimit(state, EndpointerOperationsPerSecond(parts.data, shape.sample_rate));
   state.counters["file_bytes"] = static_cast<double>(model.size());
 }
 
@@ -135,6 +141,18 @@ void Frontend(benchmark::State& state) {
       }));
 }
 BENCHMARK(Frontend)->Name("limit/endpointer_frontend")->Iterations(3);
+
+// The highest rate, with gain control on every sample and a frame every millisecond.
+void Rate(benchmark::State& state) {
+  Run(state, Largest(kSecond, 1 << 30, [](int64_t rate) {
+        Shape shape;
+        shape.sample_rate = static_cast<uint32_t>(rate);
+        shape.gain_control = true;
+        shape.frame_step_ms = shape.frame_size_ms = 1;
+        return shape;
+      }));
+}
+BENCHMARK(Rate)->Name("limit/endpointer_rate")->Iterations(3);
 
 // Many channels, most of them empty, in frames of a millisecond.
 void Channels(benchmark::State& state, uint32_t gain_normalisation) {

@@ -178,6 +178,23 @@ void Search(benchmark::State& state) {
 }
 BENCHMARK(Search)->Name("limit/hotword_search")->Iterations(3);
 
+// Many phrases over a short window, which all fire on every step and have their power measured.
+void Phrases(benchmark::State& state) {
+  Run(state,
+      Largest(1, 1 << 22,
+              [](int64_t phrases) {
+                test::LoudnessModel parts;
+                const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+                std::vector<RecordBuilder> all(phrases, test::Phrase());
+                RecordBuilder detector;
+                detector.U32(1, phrases).U32(2, 1).Records(3, all).Record(4, target).U32(5, 1);
+                parts.config.Record(3, detector);
+                return parts;
+              }),
+      test::Noise(kSecond, 10000));
+}
+BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
+
 }  // namespace at_limit
 
 }  // namespace

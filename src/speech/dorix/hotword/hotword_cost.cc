@@ -24,9 +24,11 @@ int64_t DetectorStepOperations(const NnModel* model, const InputWindow* window,
 
 int64_t MainStepOperations(const HotwordData& data) {
   const FrontendData& frontend = data.frontend_data;
-  // Every phrase that fires has its power measured over the whole history.
-  const int64_t powers =
-      int64_t{data.main_deep_data->num_hotwords} * (kSignalPowerHistoryMs / frontend.frame_step_ms);
+  // Every phrase that fires has its power measured over the whole history, at some four operations
+  // for each of its frames, as measured.
+  constexpr int64_t kOperationsPerPowerFrame = 4;
+  const int64_t powers = int64_t{data.main_deep_data->num_hotwords} * kOperationsPerPowerFrame *
+                         (kSignalPowerHistoryMs / frontend.frame_step_ms);
   return DetectorStepOperations(data.main_model, data.main_window, data.main_deep_data, frontend) +
          powers;
 }
