@@ -154,7 +154,8 @@ TEST(Endpointer, RefusesAModelThatWouldRunSlowerThanRealTime) {
   }
 }
 
-// It would take 40 MB, an FFT of 2^23 points for each endpointer, and 0.4 s for each 10 ms.
+// A few hundred bytes that would take 150 MB, and an FFT of 2^23 points every 10 ms: some forty
+// times real time.
 TEST(Endpointer, RefusesASmallFileWithAHugeFrame) {
   Shape shape;
   shape.frame_size_ms = 268435;
