@@ -1,13 +1,18 @@
-// The sample hotword model, on 16 kHz audio in calls of 10 ms.
+// The sample hotword model, on 16 kHz audio in calls of 10 ms; and the slowest recognizers that
+// the limits accept.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
+#include "at_limit.h"
 #include "audio_seconds.h"
+#include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
+#include "speech/dorix/hotword/loudness_model.h"
 #include "support/hotword_listening.h"
 
 namespace {
@@ -76,5 +81,120 @@ BENCHMARK_CAPTURE(ListenToNoise, idle, true)->Name("hotword/idle");
 BENCHMARK_CAPTURE(ListenToNoise, main, false)->Name("hotword/main");
 BENCHMARK(Load)->Name("hotword/load");
 BENCHMARK(SlowestCall)->Name("hotword/slowest_call")->UseManualTime()->Iterations(20);
+
+// Recognizers at the limits, each with one kind of work made as large as they let it be. Every 10
+// ms frame is one step.
+namespace at_limit {
+
+using test::RecordBuilder;
+
+constexpr uint32_t kHistory = 1000;
+
+template <typename Grow>
+test::LoudnessModel Largest(int64_t low, int64_t high, Grow grow) {
+  return grow(bench::LargestThatLoads(low, high, [&](int64_t size) {
+    const test::Bytes file = grow(size).Root().Encode();
+    return test::LoadHotwordModel(file) != nullptr;
+  }));
+}
+
+// Offers `audio` in calls of a frame, and counts the catch-ups and the detections, after each of
+// which the verifier runs.
+void Run(benchmark::State& state, const test::LoudnessModel& parts, const test::Samples& audio,
+         void (*prepare)(HotwordState*) = nullptr) {
+  const test::Bytes file = parts.Root().Encode();
+  int64_t catch_ups = 0;
+  const test::HotwordModel model =
+      test::LoadHotwordModel(file, &catch_ups, [](HotwordEvent event, void* count) {
+        if (event == kHotwordEventCatchUpDone) ++*static_cast<int64_t*>(count);
+      });
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  test::Listen(recognizer, audio, kCall, [](auto&&...) {});
+  if (prepare != nullptr) prepare(recognizer->state);
+  catch_ups = 0;
+  int64_t detections = 0;
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, kCall, [&](auto&&...) { ++detections; });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 16000));
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+  for (const auto& [name, count] :
+       {std::pair("catch_ups", catch_ups), {"detections", detections}}) {
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+  }
+}
+
+// Loud and silent frames by turns: the first stage wakes the main detector on every other step,
+// and it catches up over the whole history each time.
+void CatchUp(benchmark::State& state) {
+  test::Samples audio = test::Noise(kSecond, 10000);
+  for (size_t i = 0; i < audio.size(); ++i) {
+    if (i / kCall % 2 == 1) audio[i] = 0;
+  }
+  Run(state,
+      Largest(1, 1 << 20,
+              [](int64_t hidden) {
+                test::LoudnessModel parts;
+                parts.AddFirstStage();
+                parts.config.U32(6, kHistory);
+                parts.root.Record(2, test::WideNetwork(static_cast<uint32_t>(hidden)));
+                return parts;
+              }),
+      audio);
+}
+BENCHMARK(CatchUp)->Name("limit/hotword_catch_up")->Iterations(3);
+
+// A loud second: the main detector fires on every step, and the verifier runs after it.
+void Verifier(benchmark::State& state) {
+  Run(state,
+      Largest(1, 1 << 22,
+              [](int64_t hidden) {
+                test::LoudnessModel parts;
+                parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
+                parts.root.Record(4, test::WideNetwork(static_cast<uint32_t>(hidden)));
+                return parts;
+              }),
+      test::Noise(kSecond, 10000));
+}
+BENCHMARK(Verifier)->Name("limit/hotword_verifier")->Iterations(3);
+
+// Phrases of many targets over the longest sliding window, which is full from the start.
+void Search(benchmark::State& state) {
+  constexpr uint32_t kWindow = 65536;
+  Run(state,
+      Largest(1, 2048,
+              [](int64_t targets) {
+                test::LoudnessModel parts;
+                const auto phrase = test::Phrase(static_cast<int16_t>(targets));
+                parts.config.Record(3, test::Detector(phrase, kWindow));
+                return parts;
+              }),
+      test::Noise(kSecond, 10000), [](HotwordState* recognizer) {
+        DeepHotwordState* const detector = recognizer->main_deep_state;
+        detector->frames_in_buffer = kWindow;
+      });
+}
+BENCHMARK(Search)->Name("limit/hotword_search")->Iterations(3);
+
+// Many phrases over a short window, which all fire on every step and have their power measured.
+void Phrases(benchmark::State& state) {
+  Run(state,
+      Largest(1, 1 << 22,
+              [](int64_t phrases) {
+                test::LoudnessModel parts;
+                const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+                std::vector<RecordBuilder> all(phrases, test::Phrase());
+                RecordBuilder detector;
+                detector.U32(1, phrases).U32(2, 1).Records(3, all).Record(4, target).U32(5, 1);
+                parts.config.Record(3, detector);
+                return parts;
+              }),
+      test::Noise(kSecond, 10000));
+}
+BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
+
+}  // namespace at_limit
 
 }  // namespace

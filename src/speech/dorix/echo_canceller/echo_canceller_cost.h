@@ -9,8 +9,8 @@
 
 namespace dorix {
 
-// The work that a configuration can multiply, for `samples` of audio and for at least one step, in
-// the dearer of the two phases. `samples` must be below 2^25.
+// The work of `samples` of audio, a second's at the sample rate, in the dearer of the two phases:
+// aligning, and erasing. A step counts whole, and there is at least one.
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
 
 // Logs the limit that it passes, if any. The State will share `arena` with the Data.

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/cost_limits.h"
 #include "speech/dorix/memory/log.h"
 
 namespace dorix {
 namespace {
 
-// One update walks the history three times at most.
-constexpr int64_t kMaxHistoryFrames = kMaxOperationsPerFrame / 3;
+// One update walks the history three times at most, at some four operations for each frame as
+// measured, besides its own steps.
+constexpr int64_t kOperationsPerHistoryFrame = 3 * 4;
+constexpr int64_t kOperationsPerUpdate = 64;
 
 EndpointerMachineSettings SettingsFrom(const EndpointerMachineConfig& config) {
   EndpointerMachineSettings settings;
@@ -152,8 +153,11 @@ void StepState(EndpointerMachineState* machine) {
 }  // namespace
 
 bool EndpointerMachineConfigIsUsable(const EndpointerMachineConfig* config) {
-  const int64_t frames = HistoryFrames(SettingsFrom(*config));
-  return frames >= 1 && frames <= kMaxHistoryFrames;
+  return HistoryFrames(SettingsFrom(*config)) >= 1;
+}
+
+int64_t EndpointerMachineUpdateOperations(const EndpointerMachineConfig* config) {
+  return kOperationsPerUpdate + kOperationsPerHistoryFrame * HistoryFrames(SettingsFrom(*config));
 }
 
 EndpointerMachineState* EndpointerMachineStateAlloc(EndpointerMachineState* out,

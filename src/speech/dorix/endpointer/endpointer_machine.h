@@ -47,8 +47,12 @@ struct EndpointerMachineState {
   EndpointerEvent event = kEndpointerEventNoSpeech;
 };
 
-// Whether the windows keep at least one frame, and few enough to count on every frame.
+// Whether the windows keep at least one frame. The memory and the work that they take are the
+// endpointer's to bound.
 bool EndpointerMachineConfigIsUsable(const EndpointerMachineConfig* config);
+
+// The work of one EndpointerMachineUpdate once the history is full. Below 2^36.
+int64_t EndpointerMachineUpdateOperations(const EndpointerMachineConfig* config);
 
 // For a usable configuration.
 EndpointerMachineState* EndpointerMachineStateAlloc(EndpointerMachineState* out,

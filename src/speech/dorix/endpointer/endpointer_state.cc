@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+#include "base/cost_limits.h"
 #include "speech/dorix/frontend/frontend.h"
 #include "speech/dorix/nn/input_window_cursor.h"
 #include "speech/dorix/nn/nn_forward.h"
 
 namespace dorix {
+
+int64_t EndpointerOperationsPerSecond(const EndpointerData* data, uint32_t sample_rate) {
+  const FrontendData& frontend = data->frontend_data;
+  const int64_t window =
+      NnModelStepOperations(data->model, &data->window, frontend.filterbank_data.num_channels) +
+      EndpointerMachineUpdateOperations(&data->config.machine_config);
+  return OperationsOver(sample_rate, frontend.frame_step, FrontendFrameOperations(&frontend)) +
+         OperationsOver(sample_rate, static_cast<int64_t>(FrontendSamplesPerWindow(&frontend)),
+                        window);
+}
 
 EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const FrontendParams* params,
                                     const NnModelConfig* network, MemoryArena* arena) {
@@ -27,6 +38,7 @@ EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const Fronte
       data->model != nullptr && config->output_index < NnModelOutputSize(data->model) &&
       NnModelAcceptsWindow(data->model, &data->window, frontend->filterbank_data.num_channels) &&
       EndpointerMachineConfigIsUsable(&config->machine_config) &&
+      EndpointerOperationsPerSecond(data, params->sample_rate) <= kMaxOperationsPerSecond &&
       FitsOneObject([&](MemoryArena* trial) { return EndpointerStateAlloc(data, nullptr, trial); });
   return ok ? data : nullptr;
 }

@@ -32,9 +32,13 @@ struct EndpointerState {
 };
 
 // Fails without a network, for parts that cannot run or do not fit each other, and when a state
-// would be too large.
+// would be too large or too slow.
 EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const FrontendParams* params,
                                     const NnModelConfig* network, MemoryArena* arena);
+
+// The work of one second of audio, for data that is otherwise complete: the frontend's frames, and
+// the network and the machine for each window.
+int64_t EndpointerOperationsPerSecond(const EndpointerData* data, uint32_t sample_rate);
 
 EndpointerState* EndpointerStateAlloc(const EndpointerData* data, EndpointerState* out,
                                       MemoryArena* arena);

@@ -8,6 +8,13 @@
 namespace dorix {
 namespace {
 
+// Weights of the parts of a frame, in the units of base/cost_limits.h, as measured.
+constexpr int64_t kOperationsPerSample = 4;       // Gain control, and the power of the step.
+constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
+constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
+constexpr int64_t kOperationsPerChannel = 40;     // Root, subtraction, gain and log, stacked.
+constexpr int64_t kOperationsPerFloatGain = 64;   // The power of float gain normalisation.
+
 float MeanPower(const CircularBufferUint32& powers, int32_t first, int32_t last) {
   const int64_t mean = CircularBufferUint32Mean(&powers, first, last);
   return static_cast<float>(static_cast<double>(mean) / INT32_MAX);
@@ -44,6 +51,16 @@ void FrontendRewindStacker(const FrontendData* data, FrontendState* state) {
   frames -= frames % data->OBSOLETE_stacker_step;
   state->stacker_cb.Rewind(frames * channels);
   state->stacker_extend_count -= frames;
+}
+
+int64_t FrontendFrameOperations(const FrontendData* data) {
+  const FilterbankData& filterbank = data->filterbank_data;
+  const bool float_gain = data->pcan_auto_gain_control_data.mode == PcanMode::kFloat;
+  const int64_t per_channel = kOperationsPerChannel + (float_gain ? kOperationsPerFloatGain : 0);
+  return kOperationsPerSample * data->frame_step + kOperationsPerFrameSample * data->frame_size +
+         FftOperations(FftSizeFor(data->frame_size)) +
+         kOperationsPerBin * (filterbank.end_index - filterbank.start_index) +
+         per_channel * (filterbank.num_channels + 1);
 }
 
 void FrontendSignalPowers(uint32_t num_recent_frames, const FrontendData* data,

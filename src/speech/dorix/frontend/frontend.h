@@ -39,6 +39,11 @@ void FrontendSignalPowers(uint32_t num_recent_frames, const FrontendData* data,
                           const FrontendState* state, float* hotword_power,
                           float* background_power);
 
+// The work of one frame: its samples' gain control and power, the window, the FFT, the filterbank,
+// noise subtraction, gain normalisation, the log and stacking. Below 2^32 for any data; only the
+// framing counts until the filterbank is built.
+int64_t FrontendFrameOperations(const FrontendData* data);
+
 // The samples between two stacked windows.
 inline uint64_t FrontendSamplesPerWindow(const FrontendData* data) {
   return static_cast<uint64_t>(data->frame_step) * data->OBSOLETE_stacker_step;

@@ -2,6 +2,7 @@
 
 #include "base/arithmetic.h"
 #include "base/cost_limits.h"
+#include "speech/dorix/frontend/frontend.h"
 #include "speech/dorix/frontend/structs.h"
 #include "speech/dorix/math/fixed_math.h"
 #include "speech/dorix/math/hann_window.h"
@@ -17,6 +18,8 @@ int32_t MsToSamples(uint32_t ms, uint32_t sample_rate) {
   return SaturateToInt32(static_cast<float>(WrappingMul(sample_rate, ms)) * 0.001F + 0.5F);
 }
 
+// A frame whose window and FFT alone would take more than a second's work is refused before they
+// take their memory. Its owner counts the whole frame once the rest is built.
 bool InitFraming(const FrontendConfig& config, uint32_t sample_rate, FrontendData* data) {
   data->frame_size = MsToSamples(config.frame_size_ms, sample_rate);
   data->frame_step = MsToSamples(config.frame_step_ms, sample_rate);
@@ -24,7 +27,10 @@ bool InitFraming(const FrontendConfig& config, uint32_t sample_rate, FrontendDat
   return REQUIRE_INT_GT(data->frame_step, 0) && REQUIRE_INT_GT(data->frame_size, 1) &&
          REQUIRE_INT_LE(data->frame_step, data->frame_size) &&
          REQUIRE_INT_LE(data->frame_step_ms, kSignalPowerHistoryMs) &&
-         REQUIRE_INT_LE(sample_rate, INT32_MAX);
+         REQUIRE_INT_LE(sample_rate, INT32_MAX) &&
+         REQUIRE_INT_LE(
+             OperationsOver(sample_rate, data->frame_step, FrontendFrameOperations(data)),
+             kMaxOperationsPerSecond);
 }
 
 void PreemphasisInit(int16_t* preemp, int16_t* one_minus_preemp, float coefficient) {

@@ -19,7 +19,7 @@ bool DeepHotwordDetect(const int16_t* outputs, int64_t frame_index, const DeepHo
 // Whether any of the state's results stands as fired.
 bool DeepHotwordAnyFired(const DeepHotwordState* state);
 
-// The multiply-adds of one DeepHotwordDetect, at most.
+// The work of one DeepHotwordDetect at most, in the units of base/cost_limits.h.
 int64_t DeepHotwordDetectOperations(const DeepHotwordData* data);
 
 }  // namespace dorix

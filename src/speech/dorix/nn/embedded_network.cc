@@ -7,13 +7,20 @@
 #include "speech/dorix/nn/qev_adaptor.h"
 
 namespace dorix {
+namespace {
+
+// The engine counts its products by their sizes. Its smallest, and its quantised recurrences, take
+// up to eight times as long for that count as the small networks do (bench/), so each counts eight.
+constexpr int64_t kEngineOperationWeight = 8;
+
+}  // namespace
 
 bool NnQevModelAlloc(const NnModelConfig& config, NnModel* model, MemoryArena* arena) {
   model->network = QevModelLoadFromBuffer(config.network, config.network_size);
   if (model->network == nullptr) return false;
 
   const auto release = [](void* owner) { NnModelRelease(static_cast<NnModel*>(owner)); };
-  model->operations = QevModelOperations(model->network);
+  model->operations = kEngineOperationWeight * QevModelOperations(model->network);
   if (config.num_layers != 2 || model->operations > kMaxOperationsPerFrame ||
       QevModelInferenceBytes(model->network) > kMaxObjectBytes ||
       !MemoryArenaAttach(arena, QevModelBytes(model->network), release, model) ||

@@ -10,8 +10,10 @@ namespace {
 
 constexpr uint32_t kHiddenPatchAlignment = 16;
 
-// What it costs to visit a layer, however small.
+// What it costs to visit a layer, however small; and to divide, clamp and store an output, as
+// measured against a product.
 constexpr int64_t kLayerOperations = 64;
+constexpr int64_t kOperationsPerOutput = 16;
 
 // How far one run reaches into each array, and how many products it forms.
 struct Reach {
@@ -156,7 +158,8 @@ std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace pla
       static_cast<size_t>(reach.biases) > config.biases_bytes / sizeof(int32_t)) {
     return std::nullopt;
   }
-  return kLayerOperations + reach.products + layer->num_inputs + layer->num_outputs;
+  return kLayerOperations + reach.products + layer->num_inputs +
+         kOperationsPerOutput * layer->num_outputs;
 }
 
 uint32_t NnLayerInputBufferSize(const NnLayer& layer) {

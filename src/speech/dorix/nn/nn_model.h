@@ -37,7 +37,8 @@ bool NnModelLayersAlloc(NnModel* model, MemoryArena* arena);
 // Frees an embedded network before its arena would, once no state uses it. Null is ignored.
 void NnModelRelease(NnModel* model);
 
-// Whether a gathered window fits the model's input, and all windows of a step can be run in time.
+// Whether a gathered window fits the model's input, and all windows of a step together keep to the
+// limit for a run.
 bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32_t num_channels);
 
 // The cost of gathering and running all windows of a step, for a window that fits the input.

@@ -45,12 +45,12 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       {RecordBuilder().I32(3, INT32_MAX), 16000, "4294967295"},
       {RecordBuilder().I32(3, -1), 16000, "ms=-1"},
       {Aligner(RecordBuilder().I32(2, 268000)), 16000, "fits_in_memory"},
-      {Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)), 16000, "kMaxOperationsPerFrame"},
+      {Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)), 16000, "kMaxOperationsPerSecond"},
       {Eraser(RecordBuilder().I32(1, INT32_MAX)), 16000, "FitsInt32"},
-      {Eraser(RecordBuilder().I32(2, 30000)), 16000, "kMaxOperationsPerFrame"},
-      {Eraser(RecordBuilder().I32(1, 1).I32(2, 200000)), 16000, "kMaxOperationsPerFrame"},
+      {Eraser(RecordBuilder().I32(2, 30000)), 16000, "kMaxOperationsPerSecond"},
+      {Eraser(RecordBuilder().I32(1, 1).I32(2, 200000)), 16000, "kMaxOperationsPerSecond"},
       {Lpc(MaxLag(INT32_MAX)), 16000, "fits_in_memory"},
-      {Lpc(MaxLag(200000), 1), 16000, "kMaxOperationsPerFrame"},
+      {Lpc(MaxLag(200000), 1), 16000, "kMaxOperationsPerSecond"},
       {Lpc(RecordBuilder().U16(5, 65535), 1), 16000, "history_frames=131073"},
       {Lpc(RecordBuilder().U16(5, 65535)), 48000, "FitsInt32"},
   };
@@ -67,11 +67,11 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
 
 TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
   const RecordBuilder configs[] = {
-      Aligner(RecordBuilder().I32(6, 1)),
-      Aligner(RecordBuilder().I32(2, 70000)),
+      Aligner(RecordBuilder().I32(6, 20)),
+      Aligner(RecordBuilder().I32(2, 10000)),
       Aligner(RecordBuilder().I32(2, 60000).I32(6, 1)).I32(4, 0),  // The aligner never runs.
       Eraser(RecordBuilder().I32(1, 20000)),
-      Eraser(RecordBuilder().I32(2, 29000)),
+      Eraser(RecordBuilder().I32(2, 6000)),
       Eraser(RecordBuilder().I32(2, INT32_MIN)),
       Lpc(MaxLag(2000)),
   };
@@ -81,10 +81,10 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
   }
 }
 
+// Frames of two seconds leave the memory to run out first.
 TEST(EchoConfig, TheLargestThatIsNotRefusedNearlyFillsOneObject) {
   const auto with_lags = [](int32_t max_lag) {
-    const RecordBuilder aligner = RecordBuilder().I32(1, 1).I32(2, 16000).I32(3, 1);
-    return ReadEchoConfig(Lpc(MaxLag(max_lag)).Record(1, aligner).I32(3, 268435).Encode()).value();
+    return ReadEchoConfig(Lpc(MaxLag(max_lag), 2000).Encode()).value();
   };
   const dorix::EchoCancellerParams params{16000};
   const LogCapture quiet;

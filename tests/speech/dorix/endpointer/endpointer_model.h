@@ -1,5 +1,6 @@
 // A small endpointer model in parts that a test can change: 10 ms frames of 8 channels in windows
-// of 3, and a network that reads `network_inputs` values and gives one output.
+// of 3, one window for each frame, and a network that reads `network_inputs` values and gives one
+// output.
 
 #pragma once
 
@@ -20,7 +21,7 @@ struct EndpointerModel {
   EndpointerModel() {
     RecordBuilder filterbank;
     filterbank.I32(2, kChannels).F32(3, 4000).F32(4, 100).I32(5, 64);
-    frontend.U32(1, 10).U32(2, 25).F32(3, 0).I32(4, 1).I32(5, 1).Record(7, filterbank);
+    frontend.U32(1, 10).U32(2, 25).F32(3, 0).I32(4, 1).I32(5, 1).I32(6, 1).Record(7, filterbank);
   }
 
   RecordBuilder Root() const {

@@ -11,6 +11,7 @@
 #include "speech/dorix/endpointer/endpointer_model.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/allocation_probe.h"
+#include "support/log_capture.h"
 
 namespace dorix {
 namespace {
@@ -88,9 +89,61 @@ TEST_F(SampleEndpointer, RefusesEveryPrefixAndAnyChangeWithoutLeaking) {
   EXPECT_EQ(use.leaked_blocks, 0);
 }
 
-// Its history and its input buffer each take two bytes for an element, and either fits alone.
+// Each pair differs in one thing, by a fifth or so, across the limit on a second's work.
+TEST(Endpointer, RefusesAModelThatWouldRunSlowerThanRealTime) {
+  const auto with = [](auto change) {
+    test::EndpointerModel parts;
+    change(parts);
+    return parts.Root().Encode();
+  };
+  const struct {
+    const char* name;
+    test::Bytes accepted;
+    test::Bytes refused;
+  } cases[] = {
+      {"frames of a 16-bit FFT of 2^16 points, and of 2^17",
+       with([](auto& m) { m.frontend.U32(2, 4096); }),
+       with([](auto& m) { m.frontend.U32(2, 4097); })},
+      {"the same frame every 20 ms, and every 10",
+       with([](auto& m) { m.frontend.U32(2, 8192).U32(1, 20); }),
+       with([](auto& m) { m.frontend.U32(2, 8192); })},
+      {"a network", with([](auto& m) { m.network_inputs = 9'000'000; }),
+       with([](auto& m) { m.network_inputs = 11'000'000; })},
+      {"a network on every third frame",
+       with([](auto& m) { m.network_inputs = 28'000'000, m.frontend.I32(6, 3); }),
+       with([](auto& m) { m.network_inputs = 33'000'000, m.frontend.I32(6, 3); })},
+      {"the machine's history", with([](auto& m) { m.machine.I32(2, 800'000); }),
+       with([](auto& m) { m.machine.I32(2, 1'000'000); })},
+  };
+  const test::LogCapture quiet;
+  for (const auto& [name, accepted, refused] : cases) {
+    SCOPED_TRACE(name);
+    const test::Endpointer loaded(accepted);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_GT(EndpointerOperationsPerSecond(loaded.data()->data, 16000),
+              kMaxOperationsPerSecond / 2);
+    EXPECT_EQ(test::Endpointer(refused).data(), nullptr);
+  }
+}
+
+// A few hundred bytes that would take 150 MB, and an FFT of 2^23 points every 10 ms: some forty
+// times real time.
+TEST(Endpointer, RefusesASmallFileWithAHugeFrame) {
+  test::EndpointerModel parts;
+  parts.frontend.U32(2, 268435);
+  const test::Bytes model = parts.Root().Encode();
+  EXPECT_LT(model.size(), 400);
+  const test::HeapUse use =
+      test::MeasureHeapUse([&] { EXPECT_EQ(test::Endpointer(model).data(), nullptr); });
+  EXPECT_EQ(use.leaked_blocks, 0);
+  EXPECT_LT(use.bytes, 20000);
+}
+
+// Its history and its input buffer each take two bytes for an element, and either fits alone. A
+// window of many frames that moves on by nearly as many keeps the work small.
 test::Bytes ModelWithLargeState(int32_t history, uint32_t num_inputs) {
   test::EndpointerModel parts;
+  parts.frontend.I32(4, 1000).I32(6, 1000);
   parts.machine.I32(2, history);
   parts.network_inputs = num_inputs;
   return parts.Root().Encode();
@@ -143,7 +196,7 @@ TEST(EndpointerMachine, KeepsLabellingSpeechAfterASinglePendingFrame) {
   EXPECT_EQ(machine.last_frame_index_output, 299);
 }
 
-TEST(EndpointerMachine, NeedsAHistoryThatIsNeitherEmptyNorHuge) {
+TEST(EndpointerMachine, NeedsAHistory) {
   const auto usable = [](int32_t window) {
     const EndpointerMachineConfig config{20, INT32_MIN, window, 0, 9, 8, INT32_MIN, 12};
     return EndpointerMachineConfigIsUsable(&config);
@@ -151,7 +204,6 @@ TEST(EndpointerMachine, NeedsAHistoryThatIsNeitherEmptyNorHuge) {
   EXPECT_FALSE(usable(INT32_MIN));
   EXPECT_FALSE(usable(1));
   EXPECT_TRUE(usable(2));
-  EXPECT_FALSE(usable(INT32_MAX));
 }
 
 TEST(Vectors, endpointer) {

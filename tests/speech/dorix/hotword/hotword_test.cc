@@ -114,6 +114,7 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
        }},
       {"a slow catch-up",
        [](auto& m) { m.config.Record(3, Detector(Phrase(), 65536)).U32(6, 20000); }},
+      {"a frame of 268435 ms", [](auto& m) { m.frontend.U32(2, 268435); }},
       {"a rewind without a window", [](auto& m) { m.AddVerifier(Verifier().I32(4, 5)); }},
       {"millions of runs of a tiny verifier",
        [](auto& m) {
@@ -123,7 +124,7 @@ TEST(Hotword, RefusesAtTheDoorWhatItCouldNotRun) {
   };
   LoudnessModel sound;
   sound.AddFirstStage();
-  sound.config.Record(3, Detector(Phrase(), 65536)).Record(10, test::Window(100)).U32(6, 100);
+  sound.config.Record(3, Detector(Phrase(), 4096)).Record(10, test::Window(2)).U32(6, 100);
   ASSERT_NE(test::LoadHotwordModel(sound.Root().Encode()), nullptr);
 
   const test::LogCapture quiet;
@@ -192,6 +193,45 @@ TEST(Hotword, AnIdWhoseLengthComesAgainAsZeroIsNone) {
   const test::HotwordModel model = test::LoadHotwordModel(file);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(HotwordModelId(model.get()), nullptr);
+}
+
+// Each pair differs in one thing across the limit on a second's work. Loud and silent frames by
+// turns would make the main detector catch up over its history on every other step, unless it
+// holds on after the first stage.
+TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
+  const auto catching_up = [](uint32_t width, uint32_t hold) {
+    LoudnessModel parts;
+    parts.AddFirstStage();
+    parts.config.U32(6, 1000).U32(7, hold);
+    parts.root.Record(2, test::WideNetwork(width));
+    return parts.Root().Encode();
+  };
+  const auto verifying = [](uint32_t width) {
+    LoudnessModel parts;
+    parts.AddVerifier(Verifier());
+    parts.root.Record(4, test::WideNetwork(width));
+    return parts.Root().Encode();
+  };
+  const auto framing = [](uint32_t frame_size_ms) {
+    LoudnessModel parts;
+    parts.frontend.U32(2, frame_size_ms);
+    return parts.Root().Encode();
+  };
+  const struct {
+    const char* name;
+    Bytes accepted;
+    Bytes refused;
+  } cases[] = {
+      {"a catch-up on every other step", catching_up(800, 0), catching_up(1000, 0)},
+      {"a catch-up after a hold-over", catching_up(1000, 60), catching_up(1000, 0)},
+      {"a verifier on every step", verifying(400'000), verifying(550'000)},
+      {"frames of an FFT of 2^16 points, and of 2^17", framing(4096), framing(4097)},
+  };
+  const test::LogCapture quiet;
+  for (const auto& [name, accepted, refused] : cases) {
+    EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
+    EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
+  }
 }
 
 TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {

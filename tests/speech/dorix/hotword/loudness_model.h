@@ -34,6 +34,11 @@ inline RecordBuilder Window(uint32_t count, uint32_t stride = 0, uint32_t delay 
   return RecordBuilder().Record(1, params);
 }
 
+// Of any width, after the four channels.
+inline RecordBuilder WideNetwork(uint32_t width) {
+  return NnModelRecord({NnSumLayerRecord(4, width), NnSumLayerRecord(width, 1)});
+}
+
 struct LoudnessModel {
   RecordBuilder frontend;
   RecordBuilder config;
