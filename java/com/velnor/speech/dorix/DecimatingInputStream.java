@@ -58,7 +58,7 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   int produce(byte[] output) throws IOException {
     while (true) {
       int count;
-      synchronized (nativeLock) {
+      try (NativeLock.Turn turn = nativeLock.enter()) {
         count = nativeProcess(handle, inputBuffer, inputBufferWritePos, output, 0, output.length);
       }
       if (count > 0 || source.hasEnded()) {

@@ -71,8 +71,7 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
    * @throws IllegalStateException if this stream has been closed
    */
   public boolean isLatched() {
-    synchronized (nativeLock) {
-      checkOpen();
+    try (NativeLock.Turn turn = nativeLock.enter()) {
       return latched;
     }
   }
@@ -85,8 +84,7 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
    * @throws IllegalStateException if this stream has been closed
    */
   public int getAlignmentIndex() {
-    synchronized (nativeLock) {
-      checkOpen();
+    try (NativeLock.Turn turn = nativeLock.enter()) {
       return alignmentIndex;
     }
   }
@@ -98,7 +96,7 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
    * @throws IllegalStateException if this stream has been closed
    */
   public int getIdealOutputSize() {
-    synchronized (nativeLock) {
+    try (NativeLock.Turn turn = nativeLock.enter()) {
       return nativeGetIdealOutputSize(handle);
     }
   }
@@ -114,13 +112,13 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
         supplyInput();
       }
     }
-    synchronized (nativeLock) {
+    try (NativeLock.Turn turn = nativeLock.enter()) {
       return nativeFlush(handle, output, 0, output.length);
     }
   }
 
   private int process(byte[] output) {
-    synchronized (nativeLock) {
+    try (NativeLock.Turn turn = nativeLock.enter()) {
       return nativeProcess(
           handle,
           mixedInputBuffer,

@@ -1,37 +1,33 @@
 package com.velnor.speech.dorix;
 
+import java.util.function.Supplier;
+
 /** Owns a native record that is built on a loaded model, and keeps that model until it closes. */
 abstract class ModelUser implements AutoCloseable {
-  /** A class's nativeNew, with its arguments. */
-  interface Opener {
-    long open();
-  }
-
-  /** Held around each native call, so that closing waits for it. */
-  final Object lock = new Object();
+  /** Taken around each native call, so that closing waits for the one under way. */
+  final NativeLock lock;
 
   /** The native record, or 0 once it is closed. Guarded by {@link #lock}. */
   long handle;
 
   private final SharedRecord model;
 
-  ModelUser(SharedRecord model, Opener opener) {
+  ModelUser(SharedRecord model, SharedRecord.Opener opener, Supplier<RuntimeException> closed) {
+    lock = new NativeLock(closed);
     this.model = model;
-    synchronized (model) {
-      handle = opener.open();
-      model.retain();
-    }
+    handle = model.open(opener);
   }
 
   abstract void closeNative(long handle);
 
   /**
-   * Frees the native memory; a second call does nothing. Any thread may call this, and it waits for
-   * a call that is under way.
+   * Frees the native memory; a second call does nothing. Any thread may call this. It waits for the
+   * call under way, if there is one, and any call that begins later throws {@link
+   * IllegalStateException}.
    */
   @Override
   public void close() {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enterToClose()) {
       if (handle != 0) {
         closeNative(handle);
         handle = 0;

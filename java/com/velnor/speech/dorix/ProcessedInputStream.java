@@ -8,15 +8,13 @@ abstract class ProcessedInputStream extends InputStream {
   private static final int OUTPUT_BYTES = 4096;
 
   /**
-   * Held around each native call and never while a source is read, so that closing waits for the
+   * Taken around each native call and never while a source is read, so that closing waits for the
    * one and not for the other.
    */
-  final Object nativeLock = new Object();
+  final NativeLock nativeLock;
 
   /** The native record, or 0 once it is closed. Written under {@link #nativeLock}. */
   volatile long handle;
-
-  private final String name;
 
   /** Held for the whole of a read. It guards the buffers, the subclass's too. */
   private final Object readLock = new Object();
@@ -28,7 +26,7 @@ abstract class ProcessedInputStream extends InputStream {
   private volatile int available;
 
   ProcessedInputStream(String name) {
-    this.name = name;
+    nativeLock = new NativeLock(() -> new IllegalStateException(name + " has been closed"));
   }
 
   /**
@@ -51,7 +49,7 @@ abstract class ProcessedInputStream extends InputStream {
   @Override
   public int read() throws IOException {
     synchronized (readLock) {
-      checkOpen();
+      nativeLock.checkOpen();
       return awaitOutput() ? output[take(1)] & 0xff : -1;
     }
   }
@@ -70,7 +68,7 @@ abstract class ProcessedInputStream extends InputStream {
   @Override
   public int read(byte[] buffer, int offset, int length) throws IOException {
     synchronized (readLock) {
-      checkOpen();
+      nativeLock.checkOpen();
       if (offset < 0 || length < 0 || length > buffer.length - offset) {
         throw new ArrayIndexOutOfBoundsException("offset and length are outside the buffer");
       }
@@ -94,20 +92,22 @@ abstract class ProcessedInputStream extends InputStream {
    */
   @Override
   public int available() {
-    checkOpen();
+    nativeLock.checkOpen();
     return available;
   }
 
   /**
    * Frees the native memory and closes the sources; a second call does nothing. Any thread may call
-   * this. A read that is under way then fails, with its source's exception or with {@link
+   * this. It waits for the native call under way, if there is one, and never for a source. A read
+   * that is under way may still return the bytes that it has; otherwise it fails, with its source's
+   * exception or with {@link IllegalStateException}. Every read that begins later throws {@link
    * IllegalStateException}.
    *
    * @throws IOException if a source fails to close
    */
   @Override
   public void close() throws IOException {
-    synchronized (nativeLock) {
+    try (NativeLock.Turn turn = nativeLock.enterToClose()) {
       if (handle == 0) {
         return;
       }
@@ -115,12 +115,6 @@ abstract class ProcessedInputStream extends InputStream {
       handle = 0;
     }
     closeSources();
-  }
-
-  final void checkOpen() {
-    if (handle == 0) {
-      throw new IllegalStateException(name + " has been closed");
-    }
   }
 
   private boolean awaitOutput() throws IOException {

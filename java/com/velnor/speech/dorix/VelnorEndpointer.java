@@ -1,6 +1,7 @@
 package com.velnor.speech.dorix;
 
 import java.util.Objects;
+import java.util.function.Supplier;
 
 /** Tells when speech starts and stops in a stream of mono audio. */
 public final class VelnorEndpointer extends ModelUser {
@@ -31,6 +32,9 @@ public final class VelnorEndpointer extends ModelUser {
     NativeLibrary.load();
   }
 
+  private static final Supplier<RuntimeException> CLOSED =
+      () -> new IllegalStateException("VelnorEndpointer has been closed");
+
   /**
    * Makes an endpointer that has heard nothing yet.
    *
@@ -40,7 +44,8 @@ public final class VelnorEndpointer extends ModelUser {
   public VelnorEndpointer(VelnorEndpointerData endpointerData) {
     super(
         Objects.requireNonNull(endpointerData, "endpointerData is null.").record,
-        () -> nativeNew(endpointerData));
+        () -> nativeNew(endpointerData),
+        CLOSED);
   }
 
   /**
@@ -76,7 +81,7 @@ public final class VelnorEndpointer extends ModelUser {
    * @throws IllegalStateException if this endpointer has been closed
    */
   public VelnorEndpointerResult process(byte[] audioBuffer, int startByte, int lengthBytes) {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       return nativeProcess(handle, audioBuffer, startByte, lengthBytes);
     }
   }
@@ -87,7 +92,7 @@ public final class VelnorEndpointer extends ModelUser {
    * @throws IllegalStateException if this endpointer has been closed
    */
   public void reset() {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       nativeReset(handle);
     }
   }

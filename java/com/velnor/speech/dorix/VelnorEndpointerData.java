@@ -6,9 +6,16 @@ public final class VelnorEndpointerData implements AutoCloseable {
     NativeLibrary.load();
   }
 
-  final SharedRecord record = new SharedRecord(VelnorEndpointerData::nativeClose);
+  final SharedRecord record =
+      new SharedRecord(
+          VelnorEndpointerData::nativeClose,
+          () -> new NullPointerException("VelnorEndpointerData is not valid"),
+          () -> new NullPointerException("Provided endpointerData appears to have been deleted"));
 
-  /** 0 once this object is closed, though endpointers may still keep the record. */
+  /**
+   * The handle, which the natives of endpointers read as well; 0 once this object is closed, though
+   * endpointers may still keep the record. Guarded by the record's lock.
+   */
   private long nativeEndpointerData;
 
   /**
@@ -19,7 +26,7 @@ public final class VelnorEndpointerData implements AutoCloseable {
    * @throws IllegalArgumentException if the model is damaged, or cannot run at this rate
    */
   public VelnorEndpointerData(byte[] endpointerDataBytes, int sampleRate) {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       nativeEndpointerData = record.adopt(nativeNew(endpointerDataBytes, sampleRate));
     }
   }
@@ -31,7 +38,7 @@ public final class VelnorEndpointerData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public int getIdealBufferBytes() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeIdealBufferBytes(nativeEndpointerData);
     }
   }
@@ -43,18 +50,20 @@ public final class VelnorEndpointerData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public String getEndpointerModelId() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeGetEndpointerModelId(nativeEndpointerData);
     }
   }
 
   /**
    * Lets go of the model; a second call does nothing. Endpointers that were made from it go on
-   * working, and the last of them to close frees it.
+   * working, and the last of them to close frees it. Any thread may call this. It waits for the
+   * call under way on this object, if there is one, which may be the making of an endpointer; any
+   * call that begins later throws {@link NullPointerException}.
    */
   @Override
   public void close() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enterToClose()) {
       if (nativeEndpointerData != 0) {
         nativeEndpointerData = 0;
         record.release();

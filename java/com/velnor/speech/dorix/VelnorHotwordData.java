@@ -6,9 +6,16 @@ public final class VelnorHotwordData implements AutoCloseable {
     NativeLibrary.load();
   }
 
-  final SharedRecord record = new SharedRecord(VelnorHotwordData::nativeClose);
+  final SharedRecord record =
+      new SharedRecord(
+          VelnorHotwordData::nativeClose,
+          () -> new NullPointerException("VelnorHotwordData is not valid"),
+          () -> new NullPointerException("Provided hotwordData appears to have been deleted"));
 
-  /** 0 once this object is closed, though recognizers may still keep the record. */
+  /**
+   * The handle, which the natives of recognizers read as well; 0 once this object is closed, though
+   * recognizers may still keep the record. Guarded by the record's lock.
+   */
   private long nativeHotwordData;
 
   /**
@@ -40,7 +47,7 @@ public final class VelnorHotwordData implements AutoCloseable {
       int numChannels,
       int channelToUse,
       boolean disableFirstStage) {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       long handle =
           nativeNew(hotwordDataBytes, sampleRate, numChannels, channelToUse, disableFirstStage);
       nativeHotwordData = record.adopt(handle);
@@ -54,7 +61,7 @@ public final class VelnorHotwordData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public String getHotwordModelId() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeGetHotwordModelId(nativeHotwordData);
     }
   }
@@ -66,7 +73,7 @@ public final class VelnorHotwordData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public boolean isSpeakerVerificationEnabled() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeIsSpeakerVerificationEnabled(nativeHotwordData);
     }
   }
@@ -80,7 +87,7 @@ public final class VelnorHotwordData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public boolean isSpeakerModelCompatible(byte[] speakerModel) {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeIsSpeakerModelCompatible(nativeHotwordData, speakerModel);
     }
   }
@@ -94,7 +101,7 @@ public final class VelnorHotwordData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public int getMaxNumImpostorAttemptsForVoiceUnlock() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeMaxNumImpostorAttemptsForVoiceUnlock(nativeHotwordData);
     }
   }
@@ -106,18 +113,20 @@ public final class VelnorHotwordData implements AutoCloseable {
    * @throws NullPointerException if this object has been closed
    */
   public int getIdealBufferBytes() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enter()) {
       return nativeIdealBufferBytes(nativeHotwordData);
     }
   }
 
   /**
    * Lets go of the model; a second call does nothing. Recognizers that were made from it go on
-   * working, and the last of them to close frees it.
+   * working, and the last of them to close frees it. Any thread may call this. It waits for the
+   * call under way on this object, if there is one, which may be the making of a recognizer; any
+   * call that begins later throws {@link NullPointerException}.
    */
   @Override
   public void close() {
-    synchronized (record) {
+    try (NativeLock.Turn turn = record.lock.enterToClose()) {
       if (nativeHotwordData != 0) {
         nativeHotwordData = 0;
         record.release();

@@ -1,6 +1,7 @@
 package com.velnor.speech.dorix;
 
 import java.util.Objects;
+import java.util.function.Supplier;
 
 /**
  * Hears key phrases in a stream of audio, and tells which of the enrolled speakers said them.
@@ -97,6 +98,13 @@ public final class VelnorHotwordRecognizer extends ModelUser {
     NativeLibrary.load();
   }
 
+  private static final Supplier<RuntimeException> CLOSED =
+      () -> new IllegalStateException("VelnorHotwordRecognizer has been closed");
+
+  /** What {@link #newSpeakerFromProcessedAudio} says once closing has begun, as its native does. */
+  private static final Supplier<RuntimeException> STATE_CLOSED =
+      () -> new IllegalStateException("VelnorHotwordDataState has been closed");
+
   /**
    * Makes a recognizer that does not say who spoke.
    *
@@ -104,7 +112,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws NullPointerException if {@code hotwordData} is null or has been closed
    */
   public VelnorHotwordRecognizer(VelnorHotwordData hotwordData) {
-    super(recordOf(hotwordData), () -> nativeNew(hotwordData));
+    super(recordOf(hotwordData), () -> nativeNew(hotwordData), CLOSED);
   }
 
   /**
@@ -117,7 +125,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws UnsupportedOperationException if there are slots, but the model has no verifier
    */
   public VelnorHotwordRecognizer(VelnorHotwordData hotwordData, byte[][] speakerModelBytes) {
-    super(recordOf(hotwordData), () -> nativeNew(hotwordData, speakerModelBytes));
+    super(recordOf(hotwordData), () -> nativeNew(hotwordData, speakerModelBytes), CLOSED);
   }
 
   /**
@@ -146,7 +154,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws IllegalStateException if this recognizer has been closed
    */
   public VelnorHotwordResult process(byte[] audioBuffer, int startByte, int lengthBytes) {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       return nativeProcess(handle, audioBuffer, startByte, lengthBytes);
     }
   }
@@ -160,7 +168,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws IllegalStateException if this recognizer has been closed
    */
   public AdaptSpeakerModelResult adaptSpeakerModel(int speakerIndex) {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       return nativeAdaptSpeakerModel(handle, speakerIndex);
     }
   }
@@ -174,7 +182,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws IllegalStateException if this recognizer has been closed
    */
   public byte[] newSpeakerFromProcessedAudio() {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter(STATE_CLOSED)) {
       return nativeNewSpeakerFromProcessedAudio(handle);
     }
   }
@@ -186,7 +194,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws IllegalStateException if this recognizer has been closed
    */
   public void setEnrollmentMode(boolean enrollmentMode) {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       nativeSetEnrollmentMode(handle, enrollmentMode);
     }
   }
@@ -198,7 +206,7 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @throws IllegalStateException if this recognizer has been closed
    */
   public void reset() {
-    synchronized (lock) {
+    try (NativeLock.Turn turn = lock.enter()) {
       nativeReset(handle);
     }
   }
