@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/cost_limits.h"
+#include "platform/log_stand_in.h"
 
 namespace bench {
 
@@ -15,10 +16,13 @@ namespace bench {
 // value above one for which it does not.
 template <typename Loads>
 int64_t LargestThatLoads(int64_t low, int64_t high, Loads loads) {
+  // The refusals on the way are expected, and their log lines would only bury the results.
+  platform::RedirectLog([](int, const char*, const char*) {});
   while (high - low > 1) {
     const int64_t middle = low + (high - low) / 2;
     (loads(middle) ? low : high) = middle;
   }
+  platform::RedirectLog(nullptr);
   return low;
 }
 

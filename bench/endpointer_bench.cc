@@ -7,8 +7,8 @@
 
 #include "at_limit.h"
 #include "audio_seconds.h"
-#include "speech/dorix/endpointer/endpointer_config.h"
 #include "speech/dorix/endpointer/endpointer_handles.h"
+#include "speech/dorix/endpointer/endpointer_model.h"
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "speech/dorix/frontend/frontend.h"
 #include "support/sample_layers.h"
@@ -72,29 +72,22 @@ struct Shape {
 };
 
 test::Bytes Model(const Shape& shape) {
-  const auto filterbank =
-      RecordBuilder().I32(2, shape.channels).F32(3, 7000).F32(4, 100).I32(5, 64);
-  const auto frontend = RecordBuilder()
-                            .U32(1, shape.frame_step_ms)
-                            .U32(2, shape.frame_size_ms)
-                            .F32(3, 0.97F)
-                            .I32(4, shape.context)
-                            .I32(5, shape.context)
-                            .I32(6, 1)
-                            .Record(7, filterbank)
-                            .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
-                            .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
-  const int32_t history = shape.history;
-  const auto machine = RecordBuilder().I32(2, history).I32(3, history).I32(4, history);
+  test::EndpointerModel parts;
+  parts.frontend.U32(1, shape.frame_step_ms)
+      .U32(2, shape.frame_size_ms)
+      .F32(3, 0.97F)
+      .I32(4, shape.context)
+      .I32(5, shape.context)
+      .Record(7, RecordBuilder().I32(2, shape.channels).F32(3, 7000).F32(4, 100).I32(5, 64))
+      .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
+      .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
+  parts.machine.I32(2, shape.history).I32(3, shape.history).I32(4, shape.history);
   const uint32_t inputs = (2 * shape.context + 1) * shape.channels;
-  const RecordBuilder network =
-      shape.embedded.empty() ? test::NnModelRecord({test::NnSumLayerRecord(inputs, shape.hidden),
-                                                    test::NnSumLayerRecord(shape.hidden, 1)})
-                             : test::NnEmbeddedRecord(shape.embedded);
-  return RecordBuilder::Root(dorix::kEndpointerRootHash, dorix::kEndpointerRootVersion)
-      .Record(1, RecordBuilder().F32(1, 0.5F).Record(4, frontend).Record(5, machine))
-      .Record(2, network)
-      .Encode();
+  parts.network = shape.embedded.empty()
+                      ? test::NnModelRecord({test::NnSumLayerRecord(inputs, shape.hidden),
+                                             test::NnSumLayerRecord(shape.hidden, 1)})
+                      : test::NnEmbeddedRecord(shape.embedded);
+  return parts.Root().Encode();
 }
 
 template <typename Grow>

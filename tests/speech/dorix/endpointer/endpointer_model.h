@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "support/record_builder.h"
 #include "support/small_networks.h"
@@ -17,6 +18,7 @@ struct EndpointerModel {
   RecordBuilder frontend;
   RecordBuilder machine;
   uint32_t network_inputs = 3 * kChannels;
+  std::optional<RecordBuilder> network;  // In place of the one that reads `network_inputs`.
 
   EndpointerModel() {
     RecordBuilder filterbank;
@@ -28,9 +30,9 @@ struct EndpointerModel {
     const RecordBuilder config =
         RecordBuilder().F32(1, 0.5F).Record(4, frontend).Record(5, machine);
     // Only the first layer reads the input, and it gives no outputs.
-    const RecordBuilder network =
+    const RecordBuilder reader =
         NnModelRecord({NnLayerRecord(network_inputs, {}, {}), NnSumLayerRecord(8, 1)});
-    return RecordBuilder::Root(0x2525, 0).Record(1, config).Record(2, network);
+    return RecordBuilder::Root(0x2525, 0).Record(1, config).Record(2, network.value_or(reader));
   }
 };
 
