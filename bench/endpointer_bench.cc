@@ -46,4 +46,12 @@ void Endpointer(benchmark::State& state) {
 }
 BENCHMARK(Endpointer)->Name("endpointer");
 
+void Load(benchmark::State& state) {
+  const test::Bytes model = test::ExampleFile("endpointer.model");
+  for ([[maybe_unused]] auto iteration : state) {
+    if (!test::Endpointer(model).ok()) return state.SkipWithError("the model was refused");
+  }
+}
+BENCHMARK(Load)->Name("endpointer/load");
+
 }  // namespace
