@@ -1,5 +1,5 @@
-// The sample endpointer, and its frontend alone, on a recording in 10 ms calls; and the slowest
-// endpointers that the limits accept.
+// The sample endpointer, and its frontend alone, on a recording in 10 ms calls; its loading; and
+// the slowest endpointers that the limits accept.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +52,14 @@ void Endpointer(benchmark::State& state) {
   });
 }
 BENCHMARK(Endpointer)->Name("endpointer");
+
+void Load(benchmark::State& state) {
+  const test::Bytes model = test::ExampleFile("endpointer.model");
+  for ([[maybe_unused]] auto iteration : state) {
+    if (!test::Endpointer(model).ok()) return state.SkipWithError("the model was refused");
+  }
+}
+BENCHMARK(Load)->Name("endpointer/load");
 
 // Endpointers at the limits, each with one kind of work made as large as they let it be.
 namespace at_limit {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "absl/base/internal/raw_logging.h"
 #include "absl/base/internal/spinlock.h"
@@ -62,14 +63,20 @@ ModuleLevel* FindModule(Predicate wants_pattern) {
   return entry;
 }
 
+// The newest entry that equals the pattern or matches it as text gives the previous level. The one
+// that equals it takes the new level even behind a newer, wider entry, which still decides for the
+// modules that it matches.
 int UpdateModules(std::string_view pattern, int level) {
-  if (auto* same = FindModule([&](std::string_view known) { return known == pattern; })) {
-    return same->level.exchange(level);
+  std::optional<int> previous;
+  for (ModuleLevel* entry = newest_module; entry != nullptr; entry = entry->next) {
+    if (entry->pattern == pattern) {
+      const int old = entry->level.exchange(level);
+      if (!previous) previous = old;
+    } else if (!previous && GlobMatches(entry->pattern, pattern)) {
+      previous = entry->level.load();
+    }
   }
-  if (auto* wider =
-          FindModule([&](std::string_view known) { return GlobMatches(known, pattern); })) {
-    return wider->level;
-  }
+  if (previous) return *previous;
   newest_module = new ModuleLevel{std::string(pattern), level, newest_module};
   return FLAGS_v;
 }

@@ -18,8 +18,9 @@
 // The level of the modules that no pattern matches.
 extern std::atomic<int32_t> FLAGS_v;
 
-// Gives the pattern a level, and returns the one that it had. A pattern that an earlier one already
-// matches is not added. Where several match a module, the newest holds.
+// Gives the pattern a level, and returns the level of the newest pattern that equals or matches it
+// (FLAGS_v when none does). A pattern that an earlier one already matches is not added. Where
+// several match a module, the newest holds.
 int SetVLOGLevel(std::string_view pattern, int level);
 
 // Sets the levels of a list such as "foo=2,bar*=1". As a flag's validator it accepts every value.

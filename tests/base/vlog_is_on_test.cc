@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <thread>
+#include <vector>
 
 #include "support/log_capture.h"
 
@@ -53,6 +54,28 @@ TEST(Vlog, ASiteFollowsEveryChange) {
   std::thread setter([] { EXPECT_EQ(SetVLOGLevel("site_*", 2), 1); });
   while (LevelOf("site_one.cc", &site) != 2) std::this_thread::yield();
   setter.join();
+}
+
+TEST(Vlog, TheNewestPatternThatEqualsOrMatchesGivesThePreviousLevel) {
+  struct Call {
+    const char* pattern;
+    int level;
+    int previous;
+  };
+  const std::vector<Call> cases[] = {
+      {{"zq_one", 1, 0}, {"zq_*", 2, 0}, {"zq_one", 3, 2}, {"zq_one", 4, 2}},
+      {{"zr_one", 1, 0}, {"zr_one", 4, 1}, {"zr_one", 5, 4}},
+      {{"zs_*", 1, 0}, {"zs_one", 6, 1}, {"zs_one", 7, 1}},
+      {{"zt_a*", 1, 0}, {"zt_*", 2, 0}, {"zt_ab", 3, 2}, {"zt_a*", 4, 2}},
+      {{"zu_?", 1, 0}, {"zu_*", 2, 1}, {"zu_*", 3, 1}, {"zu_?", 4, 1}, {"zu_?", 5, 4}},
+  };
+  for (const std::vector<Call>& calls : cases) {
+    for (const Call& call : calls) {
+      EXPECT_EQ(SetVLOGLevel(call.pattern, call.level), call.previous)
+          << "call " << &call - calls.data() << " of " << calls.front().pattern;
+    }
+  }
+  EXPECT_EQ(LevelOf("zq_one.cc"), 2);
 }
 
 TEST(Vlog, AStatementAboveItsLevelIsNotEvaluated) {

@@ -1,17 +1,25 @@
-// The one reader of the stream format (docs/formats.md). A record's Read lists its fields, bound to
-// its own members, and then reads them:
+// The one reader of the stream format (docs/formats.md). A record's table lists its fields, bound
+// to the members of a record of its type, and the record's Read reads with it:
 //
-//   FieldTable fields("Example");
-//   const Count rows = fields.Size(1, "n_rows", &n_rows);
-//   const Count columns = fields.Size(2, "n_columns", &n_columns);
-//   fields.Array(3, "values", &values, rows * columns);
-//   return fields.Read(stream);
+//   FieldTable ExampleFields(Example* example) {
+//     FieldTable fields("Example");
+//     const Count rows = fields.Size(1, "n_rows", &example->n_rows);
+//     const Count columns = fields.Size(2, "n_columns", &example->n_columns);
+//     fields.Array(3, "values", &example->values, rows * columns);
+//     return fields;
+//   }
+//
+//   bool Example::Read(speech_data::InputStream* stream) {
+//     return ReadByTable<ExampleFields>(stream, this);
+//   }
 //
 // Defaults are the member initialisers, so the record must be newly constructed. Missing fields are
 // reported in the table's order.
 
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,13 +27,21 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "absl/cleanup/cleanup.h"
+#include "absl/synchronization/mutex.h"
+#include "base/cost_limits.h"
 #include "speech/dorix/data/input_stream.h"
 #include "speech/qev/primitive_array.h"
 #include "speech/qev/qev_matrix.h"
 
 namespace qev {
+
+// The memory that the records of one description may take, as their readers count it. A model may
+// embed three descriptions. The limit also bounds the time that reading one takes.
+inline constexpr int64_t kMaxRecordBytes = kMaxObjectBytes / 4;
 
 // A number of elements that follows from other fields, as they stand when it is asked for.
 struct Count {
@@ -43,7 +59,9 @@ class FieldTable {
  public:
   using Reader = std::function<bool(speech_data::InputStream*)>;
 
-  explicit FieldTable(const char* record_name) : record_name_(record_name) {}
+  explicit FieldTable(const char* record_name) : record_name_(record_name) {
+    index_by_id_.fill(kNoField);
+  }
 
   // An integer, float or enumeration, as wide in the stream as it is in memory.
   template <typename T>
@@ -87,27 +105,42 @@ class FieldTable {
   void Matrices(uint8_t id, std::string_view name, std::vector<QevMatrix>* member,
                 const Count& count, const Count& size);
 
-  // A required record or union, whose `read` logs its own failures.
+  // A required record, whose `read` logs its own failures.
   void Nested(uint8_t id, std::string_view name, Reader read,
-              std::vector<const char*> dependencies = {});
+              const std::vector<const char*>& dependencies = {});
+
+  // A required record of the kind that `kind` gives, which must not change once the record has
+  // been read. `read` logs its own failures.
+  void Union(uint8_t id, std::string_view name, Reader read, const Count& kind);
 
   // Logs why it fails. The record is then partly filled.
-  bool Read(speech_data::InputStream* stream);
+  bool Read(speech_data::InputStream* stream) const;
 
  private:
+  // A field id indexes a byte, and so do the fields of one table.
+  static constexpr uint8_t kNoField = 0xFF;
+  using Present = std::bitset<kNoField>;
+
   struct Field {
-    uint8_t id = 0;
     std::string name;
     Presence presence = Presence::kOptional;
-    std::vector<const char*> dependencies;
+    std::vector<uint8_t> dependencies;  // Indices of other fields.
     Reader read;
     bool read_logs_failure = false;
     // Run once all fields are read, since a later field can undo what an earlier one relied on.
-    std::vector<std::function<bool(const Field&)>> final_checks;
-    bool present = false;
+    std::vector<std::function<bool(const Field& field, bool present)>> final_checks;
+    // For a union: what tells its kind.
+    std::function<int64_t()> kind;
+  };
+
+  // What one read has seen so far.
+  struct Progress {
+    Present present;
+    int64_t kind_read = 0;  // The kind of the union, when it was read.
   };
 
   Field& Add(uint8_t id, std::string_view name, Presence presence, Reader read);
+  void AddDependencies(const std::vector<const char*>& names, Field* field) const;
   void AddScalar(uint8_t id, std::string_view name, void* member, size_t width, Presence presence);
   Count MarkLastAsSize(const char* name, const std::function<int64_t()>& value);
   // `length` tells how many elements the array holds.
@@ -117,12 +150,33 @@ class FieldTable {
   void AddPrimitiveArray(uint8_t id, std::string_view name, AlignedBytes* member,
                          size_t element_size, const Count& count, Presence presence);
 
-  bool ReadField(speech_data::InputStream* stream);
-  bool HasDependencies(const Field& field) const;
-  static bool Finish(const Field& field);
+  bool ReadField(speech_data::InputStream* stream, Progress* progress) const;
+  bool HasDependencies(const Field& field, const Present& present) const;
+  bool Finish(const Field& field, const Progress& progress, bool present) const;
 
   const char* record_name_;
   std::vector<Field> fields_;
+  std::array<uint8_t, 256> index_by_id_;
+  // Run before the first field, such as setting the version that a stream means by naming none.
+  std::vector<std::function<void()>> starts_;
 };
+
+// Reads the record with the table that `make` binds to a record of its own, which are made on first
+// use and never destroyed, so that threads may go on reading while the process exits. The newly
+// constructed record moves there to be read, and back after, also when the read throws. Reads of
+// one type take turns; they cannot nest, as no record holds one of its own type.
+template <auto make, typename T>
+bool ReadByTable(speech_data::InputStream* stream, T* record) {
+  struct Bound {
+    absl::Mutex mutex;
+    T scratch;
+    const decltype(make(nullptr)) table = make(&scratch);
+  };
+  static Bound& bound = *new Bound;
+  const absl::MutexLock lock(&bound.mutex);
+  bound.scratch = std::move(*record);
+  const absl::Cleanup move_back = [record] { *record = std::move(bound.scratch); };
+  return bound.table.Read(stream);
+}
 
 }  // namespace qev

@@ -62,36 +62,40 @@ void AddGate(const GateFields& ids, const Count& cells, const Count& connections
   fields->Range(ids.peephole.dot_range, name + "_gate_dot_cell", &gate->peephole_dot);
 }
 
-}  // namespace
-
-bool LstmLayerConfig::Read(speech_data::InputStream* stream) {
-  LayerFieldTable fields("LstmLayerConfig", this, /*weight_type_id=*/20, /*version_id=*/95);
-  const Count cells = fields.Size(3, "n_cells", &n_cells);
-  fields.Scalar(4, "cell_limit", &cell_limit);
-  fields.Flag(5, "has_projection_matrix", &has_projection_matrix);
-  fields.Flag(104, "couple_input_forget_gates", &couple_input_forget_gates);
+LayerFieldTable LstmFields(LstmLayerConfig* lstm) {
+  LayerFieldTable fields("LstmLayerConfig", lstm, /*weight_type_id=*/20, /*version_id=*/95);
+  const Count cells = fields.Size(3, "n_cells", &lstm->n_cells);
+  fields.Scalar(4, "cell_limit", &lstm->cell_limit);
+  fields.Flag(5, "has_projection_matrix", &lstm->has_projection_matrix);
+  fields.Flag(104, "couple_input_forget_gates", &lstm->couple_input_forget_gates);
   const Count connections = fields.InputConnections(81);
 
   // The coupling flag is no dependency: until it comes, it counts as false.
   const Count used_gates = {
-      [this] { return NumUsedGates(); }, {}, "(this->couple_input_forget_gates ? 3 : 4)"};
+      [lstm] { return lstm->NumUsedGates(); }, {}, "(this->couple_input_forget_gates ? 3 : 4)"};
   const Count forget_connections = {
-      [this] { return UsesGate(kForgetGate) ? n_input_connections : 0; }, connections.dependencies,
-      "this->couple_input_forget_gates ? 0 : this->n_input_connections"};
+      [lstm] { return lstm->UsesGate(kForgetGate) ? lstm->n_input_connections : 0; },
+      connections.dependencies, "this->couple_input_forget_gates ? 0 : this->n_input_connections"};
   for (const GateFields& ids : kGateFields) {
     AddGate(ids, cells, ids.gate == kForgetGate ? forget_connections : connections,
-            &gates[ids.gate], &fields);
+            &lstm->gates[ids.gate], &fields);
   }
-  fields.Array(9, "input_biases", &input_biases, used_gates * cells);
-  fields.Array(10, "output_biases", &output_biases, fields.outputs());
+  fields.Array(9, "input_biases", &lstm->input_biases, used_gates * cells);
+  fields.Array(10, "output_biases", &lstm->output_biases, fields.outputs());
 
   Count projection = fields.outputs() * cells;
   projection.dependencies = {"n_cells", "n_outputs"};
-  fields.Obsolete({8, 16, 25}, "output_weights", &OBSOLETE_output_weights, projection,
-                  Presence::kOptional, &has_projection_matrix);
-  fields.Matrix(100, "output_weights_matrix", &output_weights_matrix, projection);
-  fields.Range(79, "output_weights_dot_block_output", &output_weights_dot_block_output);
-  return fields.Read(stream);
+  fields.Obsolete({8, 16, 25}, "output_weights", &lstm->OBSOLETE_output_weights, projection,
+                  Presence::kOptional, &lstm->has_projection_matrix);
+  fields.Matrix(100, "output_weights_matrix", &lstm->output_weights_matrix, projection);
+  fields.Range(79, "output_weights_dot_block_output", &lstm->output_weights_dot_block_output);
+  return fields;
+}
+
+}  // namespace
+
+bool LstmLayerConfig::Read(speech_data::InputStream* stream) {
+  return ReadByTable<LstmFields>(stream, this);
 }
 
 }  // namespace qev

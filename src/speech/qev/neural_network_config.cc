@@ -70,42 +70,48 @@ bool ReadLayers(InputStream* stream, int64_t count,
   return true;
 }
 
+FieldTable ConnectionFields(Connection* connection) {
+  FieldTable fields("Connection");
+  fields.Scalar(1, "id", &connection->id);
+  fields.Scalar(2, "to", &connection->to);
+  return fields;
+}
+
+FieldTable LayerFields(LayerConfig* layer) {
+  FieldTable fields("LayerConfig");
+  fields.Scalar(2, "config_type", &layer->config_type, Presence::kRequired);
+  const Count kind = {
+      [layer] { return int64_t{layer->config_type}; }, {"config_type"}, "config_type"};
+  const auto read_config = [layer](InputStream* stream) {
+    return ReadConfig(stream, layer->config_type, &layer->config);
+  };
+  fields.Union(1, "config", read_config, kind);
+  fields.Scalar(3, "id", &layer->id);
+  fields.Records(5, "connections", &layer->connections,
+                 fields.Size(4, "n_connections", &layer->n_connections), ReadConnections);
+  fields.Scalar(6, "layer_mode", &layer->layer_mode);
+  fields.Array(7, "name", &layer->name, fields.Size(8, "name_length", &layer->name_length));
+  return fields;
+}
+
+FieldTable NetworkFields(NeuralNetworkConfig* network) {
+  FieldTable fields("NeuralNetworkConfig");
+  fields.Scalar(1, "n_inputs", &network->n_inputs);
+  fields.Scalar(2, "n_outputs", &network->n_outputs);
+  fields.Version(4, &network->version, kAbsentNetworkVersion);
+  const Count count = fields.Size(252, "layers_size", &network->layers_size, Presence::kRequired);
+  fields.Records(3, "layers", &network->layers, count, ReadLayers, Presence::kRequired);
+  return fields;
+}
+
 }  // namespace
 
-bool Connection::Read(InputStream* stream) {
-  FieldTable fields("Connection");
-  fields.Scalar(1, "id", &id);
-  fields.Scalar(2, "to", &to);
-  return fields.Read(stream);
-}
+bool Connection::Read(InputStream* stream) { return ReadByTable<ConnectionFields>(stream, this); }
 
-bool LayerConfig::Read(InputStream* stream) {
-  LayerConfigType type_read = config_type;
-  const auto read_config = [&](InputStream* in) {
-    type_read = config_type;
-    return ReadConfig(in, config_type, &config);
-  };
-
-  FieldTable fields("LayerConfig");
-  fields.Scalar(2, "config_type", &config_type, Presence::kRequired);
-  fields.Nested(1, "config", read_config, {"config_type"});
-  fields.Scalar(3, "id", &id);
-  fields.Records(5, "connections", &connections, fields.Size(4, "n_connections", &n_connections),
-                 ReadConnections);
-  fields.Scalar(6, "layer_mode", &layer_mode);
-  fields.Array(7, "name", &name, fields.Size(8, "name_length", &name_length));
-  if (!fields.Read(stream)) return false;
-  return config_type == type_read || FailWith("config_type has changed since config was read.");
-}
+bool LayerConfig::Read(InputStream* stream) { return ReadByTable<LayerFields>(stream, this); }
 
 bool NeuralNetworkConfig::Read(InputStream* stream) {
-  FieldTable fields("NeuralNetworkConfig");
-  fields.Scalar(1, "n_inputs", &n_inputs);
-  fields.Scalar(2, "n_outputs", &n_outputs);
-  fields.Version(4, &version, kAbsentNetworkVersion);
-  const Count count = fields.Size(252, "layers_size", &layers_size, Presence::kRequired);
-  fields.Records(3, "layers", &layers, count, ReadLayers, Presence::kRequired);
-  return fields.Read(stream);
+  return ReadByTable<NetworkFields>(stream, this);
 }
 
 }  // namespace qev

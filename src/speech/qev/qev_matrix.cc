@@ -8,17 +8,25 @@
 
 namespace qev {
 
-bool SerializedQevMatrix::Read(speech_data::InputStream* stream) {
+namespace {
+
+FieldTable SerializedMatrixFields(SerializedQevMatrix* matrix) {
   FieldTable fields("SerializedQevMatrix");
-  const Count size = fields.Size(253, "values_size", &values_size, Presence::kRequired);
-  fields.Scalar(1, "version", &version);
-  fields.Array(2, "values", &values, size, Presence::kRequired);
-  fields.Scalar(3, "storage_type", &storage_type, Presence::kRequired);
-  fields.Scalar(4, "range_min", &range_min);
-  fields.Scalar(5, "range_max", &range_max);
-  fields.Scalar(6, "layout", &layout);
-  fields.Scalar(7, "quantization_type", &quantization_type);
-  return fields.Read(stream);
+  const Count size = fields.Size(253, "values_size", &matrix->values_size, Presence::kRequired);
+  fields.Scalar(1, "version", &matrix->version);
+  fields.Array(2, "values", &matrix->values, size, Presence::kRequired);
+  fields.Scalar(3, "storage_type", &matrix->storage_type, Presence::kRequired);
+  fields.Scalar(4, "range_min", &matrix->range_min);
+  fields.Scalar(5, "range_max", &matrix->range_max);
+  fields.Scalar(6, "layout", &matrix->layout);
+  fields.Scalar(7, "quantization_type", &matrix->quantization_type);
+  return fields;
+}
+
+}  // namespace
+
+bool SerializedQevMatrix::Read(speech_data::InputStream* stream) {
+  return ReadByTable<SerializedMatrixFields>(stream, this);
 }
 
 size_t QevMatrix::ElementSize(StorageType type) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -205,6 +206,34 @@ TEST(NetworkConfigLoader, RefusesASmallFileOfVeryManyRecords) {
               LOAD_FAILED_READ);
     EXPECT_THAT(log.text(), HasSubstr("too many records"));
   }
+}
+
+TEST(NetworkConfigLoader, AnotherEmptyLayerTakesOnlyItsTwoRecords) {
+  const auto allocations = [](size_t layers) {
+    const test::Bytes bytes =
+        test::NetworkRecord(0, 0, std::vector(layers, LayerRecord(LSTM, R()))).Encode();
+    return test::MeasureHeapUse([&] {
+             NeuralNetworkConfig model;
+             EXPECT_EQ(LoadNetwork(bytes, &model), LOAD_OK);
+           })
+        .allocations;
+  };
+  // Makes the tables of the records, which the process keeps.
+  allocations(1);
+  EXPECT_EQ(allocations(5) - allocations(1), 4 * 2);
+}
+
+TEST(NetworkConfigLoader, ThreadsMayLoadAtOnce) {
+  const test::Bytes bytes = test::ReadFile(VectorPath("branching_graph"));
+  const auto load = [&] {
+    for (int i = 0; i < 20; ++i) {
+      NeuralNetworkConfig model;
+      EXPECT_EQ(LoadNetwork(bytes, &model), LOAD_OK);
+    }
+  };
+  std::thread other(load);
+  load();
+  other.join();
 }
 
 TEST(NetworkConfigLoader, EachEnclosingRecordAddsItsLine) {

@@ -3,6 +3,11 @@
 // One network serves several independent streams, called batches. A step is: GetInputBuffer for
 // each batch to compute, write its input, Compute, GetOutputBuffer for each. A network must not be
 // used by two threads at once. With one thread, a step on valid input allocates nothing.
+//
+// A batch left out of a step keeps its state, but not its output when a batch after it is computed:
+// each layer multiplies the rows of all batches up to the last one computed as one product, which
+// is far faster than a product for each, and only its biases and what follows skip the batches left
+// out. The rows of those then hold meaningless values.
 
 #pragma once
 
@@ -48,6 +53,8 @@ class Inference {
   // changed, when the count is negative or the buffers would be too large.
   virtual bool SetNumFrames(int32_t num_frames, bool reset_state) = 0;
 
+  // With two or more threads it may throw std::bad_alloc. The outputs and the state are then
+  // undefined, but the next Compute runs as usual.
   virtual bool Compute() = 0;
 
   // No recorder can be attached to a network, so tracing has no effect.

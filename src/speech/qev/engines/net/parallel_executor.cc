@@ -34,6 +34,8 @@ ParallelExecutor::ParallelExecutor(int32_t num_threads) : num_threads_(num_threa
 
 void ParallelExecutor::RunLayer(int32_t num_frames, Layer* layer, int32_t batch_count,
                                 const int32_t* batch_flags) {
+  // Also when a shard cannot be scheduled, or the next walk would run the layer on what it kept.
+  const absl::Cleanup clear_inputs = [layer] { layer->ClearInputs(); };
   const bool reversed = (layer->GetLayerMode() & kReverseFramesMode) != 0;
   for (int32_t t = 0; t < num_frames; ++t) {
     const Step last_shard{batch_count, batch_flags, num_threads_ - 1, num_threads_,
@@ -42,7 +44,6 @@ void ParallelExecutor::RunLayer(int32_t num_frames, Layer* layer, int32_t batch_
       RunShards(layer, stage, last_shard);
     }
   }
-  layer->ClearInputs();
 }
 
 void ParallelExecutor::RunShards(Layer* layer, int32_t stage, const Step& last_shard) {

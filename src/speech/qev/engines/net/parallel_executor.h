@@ -14,7 +14,7 @@ class ParallelExecutor {
  public:
   explicit ParallelExecutor(int32_t num_threads);
 
-  // Ends by making the layer forget its inputs.
+  // Ends by making the layer forget its inputs, also when it throws std::bad_alloc.
   void RunLayer(int32_t num_frames, Layer* layer, int32_t batch_count, const int32_t* batch_flags);
 
  private:

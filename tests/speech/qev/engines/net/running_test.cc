@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,39 @@ TEST(Running, AnAllocationThatFailsAmongTheShardsLeavesNoWorkerRunning) {
     const auto fresh = CreateInference(&network.model, 1, 3, 1);
     return fresh != nullptr && fresh->GetInputBuffer(0) != nullptr && fresh->Compute();
   });
+}
+
+TEST(Running, ALayerWhoseRunFailsForgetsItsInputs) {
+  // The output layer waits for the input layer and for the one between them. Had it kept its
+  // inputs, the next walk would run it as soon as the input layer delivered, on the old output of
+  // the one between.
+  const test::RecordBuilder description = test::NetworkRecord(
+      1, 1,
+      {SummingLayer(0, kInputLayerMode, {0}, {{1, 2}, {3, 1}}), SummingLayer(1, 0, {3}, {{2, 2}}),
+       SummingLayer(2, kOutputLayerMode, {1, 2})});
+  const TestNetwork network(description, 1, 3);
+  const std::vector<float> expected = TestNetwork(description).Compute({2});
+  ASSERT_THAT(expected, ElementsAre(4));
+
+  const auto compute = [&] {
+    network->GetInputBuffer(0)[0] = 1;
+    network->Compute();
+  };
+  const int64_t count = test::MeasureHeapUse(compute).allocations;
+  ASSERT_GT(count, 0);
+  for (int64_t index = 0; index < count; ++index) {
+    bool thrown = false;
+    const auto fails = [&] {
+      try {
+        compute();
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+    };
+    test::MeasureHeapUse(fails, index);
+    EXPECT_TRUE(thrown) << "allocation " << index << " failed unnoticed";
+    EXPECT_EQ(network.Compute({2}), expected) << "after allocation " << index << " failed";
+  }
 }
 
 }  // namespace
