@@ -11,15 +11,15 @@ namespace dorix {
 namespace {
 
 // Keeps the search of a whole step within the limit for a run, and so its sums within 64 bits.
+// Every window of complete data runs at least once a step.
 bool DetectorIsFastEnough(const DeepHotwordData* detector, const InputWindow* window) {
-  return DeepHotwordDetectOperations(detector) <=
-         kMaxOperationsPerFrame / std::max(window->count, 1);
+  return DeepHotwordDetectOperations(detector) <= kMaxOperationsPerFrame / window->count;
 }
 
 int64_t DetectorStepOperations(const NnModel* model, const InputWindow* window,
                                const DeepHotwordData* detector, const FrontendData& frontend) {
   return NnModelStepOperations(model, window, frontend.filterbank_data.num_channels) +
-         DeepHotwordDetectOperations(detector) * std::max(window->count, 0);
+         DeepHotwordDetectOperations(detector) * window->count;
 }
 
 int64_t MainStepOperations(const HotwordData& data) {
@@ -40,7 +40,7 @@ int64_t VerifierRunOperations(const HotwordData& data) {
   const int64_t outputs = NnModelOutputSize(data.verifier_model);
   return NnModelStepOperations(data.verifier_model, data.verifier_window,
                                data.frontend_data.filterbank_data.num_channels) +
-         outputs * (std::max(data.verifier_window->count, 0) + 2);
+         outputs * (data.verifier_window->count + 2);
 }
 
 // With a first stage, the main detector runs on every step on which it is awake; and when the first
