@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
 #include "at_limit.h"
 #include "audio_seconds.h"
 #include "speech/dorix/echo_canceller/echo_canceller_cost.h"
@@ -10,37 +13,49 @@
 
 namespace {
 
-constexpr size_t kRate = 16000;
+constexpr int32_t kRate = 16000;
 constexpr size_t kDelay = 200;
-constexpr size_t kCallSamples = kRate / 100;
+// Frames of 1 ms hold 4 bins at this rate: few enough that each pass or bin costs most for the work
+// that it counts, and as slow as any other rate for the lags.
+constexpr int32_t kSmallFrameRate = 8000;
+
+// A configuration, and the rate of the streams that it cancels.
+struct Setting {
+  dorix::EchoCancellerConfig config;
+  int32_t rate = kRate;
+};
 
 // Plays the streams in a loop, in calls of 10 ms.
-void ProcessOneSecond(test::EchoCanceller* canceller, test::EchoStreams* streams) {
+void ProcessOneSecond(size_t rate, test::EchoCanceller* canceller, test::EchoStreams* streams) {
+  const size_t call = std::max<size_t>(rate / 100, 1);
   streams->output.clear();
-  for (size_t done = 0; done < kRate;) {
+  for (size_t done = 0; done < rate;) {
     if (streams->reference_consumed == streams->reference.size()) streams->reference_consumed = 0;
     if (streams->mixed_consumed == streams->mixed.size()) streams->mixed_consumed = 0;
     const size_t before = streams->mixed_consumed;
-    const size_t count = std::min(kCallSamples, kRate - done);
-    canceller->Process({count, count, kCallSamples}, streams);
+    const size_t count = std::min(call, rate - done);
+    canceller->Process({count, count, call}, streams);
     done += streams->mixed_consumed - before;
   }
 }
 
-void Measure(benchmark::State& state, const dorix::EchoCancellerConfig& config, bool latches) {
+// The recording's samples stand for a second of audio at any rate.
+void Measure(benchmark::State& state, const Setting& setting, bool latches) {
   const test::Samples played = test::ExampleRecording("conversation.wav");
   test::EchoStreams streams{played, test::EchoOf(played, kDelay)};
-  test::EchoCanceller canceller(config, kRate);
-  for (int second = 0; second < 3; ++second) ProcessOneSecond(&canceller, &streams);
+  test::EchoCanceller canceller(setting.config, setting.rate);
+  if (!canceller.ok()) return state.SkipWithError("The configuration was refused.");
+  const auto rate = static_cast<size_t>(setting.rate);
+  for (int second = 0; second < 3; ++second) ProcessOneSecond(rate, &canceller, &streams);
   if (canceller.latched() != latches) state.SkipWithError("The canceller is in the wrong phase.");
-  while (state.KeepRunning()) ProcessOneSecond(&canceller, &streams);
+  while (state.KeepRunning()) ProcessOneSecond(rate, &canceller, &streams);
   bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, EchoCancellerOperations(canceller.data(), kRate));
+  bench::MarkShareOfLimit(state, EchoCancellerOperations(canceller.data(), setting.rate));
 }
 
 template <dorix::EraserType kType, dorix::EraserDataType kDataType>
 void Erase(benchmark::State& state) {
-  Measure(state, test::ExampleEchoConfig(kType, kDataType), true);
+  Measure(state, {test::ExampleEchoConfig(kType, kDataType)}, true);
 }
 BENCHMARK(Erase<dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat>)
     ->Name("echo/original_float");
@@ -50,43 +65,75 @@ BENCHMARK(Erase<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFloat>)->Name("echo
 BENCHMARK(Erase<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed>)->Name("echo/lpc_fixed");
 
 void Align(benchmark::State& state) {
-  dorix::EchoCancellerConfig config;
-  config.aligner_config.latch_threshold = 2;
-  Measure(state, config, false);
+  Setting setting;
+  setting.config.aligner_config.latch_threshold = 2;
+  Measure(state, setting, false);
 }
 BENCHMARK(Align)->Name("echo/aligning");
 
-// Configurations at the limits, each with one kind of work made as large as they let it be.
+// Settings at the limits, each with one kind of work made as large as they let it be.
 template <typename Grow>
 void AtLimit(benchmark::State& state, int64_t low, int64_t high, bool latches, Grow grow) {
-  Measure(
-      state,
-      grow(bench::LargestThatLoads(
-          low, high, [&](int64_t size) { return test::EchoCanceller(grow(size), kRate).ok(); })),
-      latches);
+  const auto loads = [&](int64_t size) {
+    const Setting setting = grow(size);
+    return test::EchoCanceller(setting.config, setting.rate).ok();
+  };
+  Measure(state, grow(bench::LargestThatLoads(low, high, loads)), latches);
 }
 
-// Still windows, an attempt every 10 ms, and no latch.
+// An eraser of the example's kind with frames of 1 ms, the smallest that a whole millisecond
+// gives, erasing from the start.
+Setting SmallFrames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t rate) {
+  Setting setting{test::ExampleEchoConfig(type, data_type), rate};
+  setting.config.eraser_config.support_ms = 1;
+  setting.config.precomputed_alignment = kDelay;
+  return setting;
+}
+
+dorix::SubbandEraserConfig& Subband(Setting* setting) {
+  return std::get<dorix::LPCEraserConfig>(setting->config.eraser_config.additional_config)
+      .subband_eraser_config;
+}
+
+// Sliding windows, an attempt every millisecond, and no latch.
 void AlignAtLimit(benchmark::State& state) {
-  AtLimit(state, 100, 100000, false, [](int64_t ms) {
-    dorix::EchoCancellerConfig config;
-    dorix::AlignerConfig& aligner = config.aligner_config;
+  AtLimit(state, 2, 100000, false, [](int64_t ms) {
+    Setting setting;
+    dorix::AlignerConfig& aligner = setting.config.aligner_config;
     aligner.latch_threshold = 2;
-    aligner.signal_step_ms = 10;
+    aligner.signal_step_ms = 1;
+    aligner.slide_reference_signal = 1;
     aligner.min_reference_signal_ms = aligner.max_reference_signal_ms = static_cast<int32_t>(ms);
     aligner.min_mixed_signal_ms = aligner.max_mixed_signal_ms = static_cast<int32_t>(ms * 3 / 4);
-    return config;
+    return setting;
   });
 }
 BENCHMARK(AlignAtLimit)->Name("limit/echo_aligning")->Iterations(3);
 
+// The highest rate, for windows of a few milliseconds that slide every second: the samples cost
+// more than the attempts.
+void AlignSamplesAtLimit(benchmark::State& state) {
+  AtLimit(state, 1, 1 << 20, false, [](int64_t thousands) {
+    Setting setting = SmallFrames(dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed,
+                                  static_cast<int32_t>(thousands * 1000));
+    setting.config.precomputed_alignment = -1;
+    dorix::AlignerConfig& aligner = setting.config.aligner_config;
+    aligner.latch_threshold = 2;
+    aligner.signal_step_ms = 1000;
+    aligner.slide_reference_signal = 1;
+    aligner.min_reference_signal_ms = aligner.max_reference_signal_ms = 2;
+    aligner.min_mixed_signal_ms = aligner.max_mixed_signal_ms = 1;
+    return setting;
+  });
+}
+BENCHMARK(AlignSamplesAtLimit)->Name("limit/echo_aligning_samples")->Iterations(3);
+
 template <dorix::EraserDataType kDataType>
 void SmoothAtLimit(benchmark::State& state) {
   AtLimit(state, 3, 1 << 20, true, [](int64_t passes) {
-    dorix::EchoCancellerConfig config =
-        test::ExampleEchoConfig(dorix::kEraserTypeOriginal, kDataType);
-    config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
-    return config;
+    Setting setting = SmallFrames(dorix::kEraserTypeOriginal, kDataType, kSmallFrameRate);
+    setting.config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
+    return setting;
   });
 }
 BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat>)
@@ -96,16 +143,46 @@ BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed>)
     ->Name("limit/echo_original_fixed")
     ->Iterations(3);
 
+// Solving at every frame.
 template <dorix::EraserDataType kDataType>
 void LagsAtLimit(benchmark::State& state) {
   AtLimit(state, 2, 1 << 20, true, [](int64_t max_lag) {
-    dorix::EchoCancellerConfig config = test::ExampleEchoConfig(dorix::kEraserTypeLpc, kDataType);
-    auto& lpc = std::get<dorix::LPCEraserConfig>(config.eraser_config.additional_config);
-    lpc.subband_eraser_config.cross_correlation_config.max_lag = static_cast<int32_t>(max_lag);
-    return config;
+    Setting setting = SmallFrames(dorix::kEraserTypeLpc, kDataType, kSmallFrameRate);
+    Subband(&setting).cross_correlation_config.max_lag = static_cast<int32_t>(max_lag);
+    Subband(&setting).update_rate = 1;
+    return setting;
   });
 }
 BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat>)->Name("limit/echo_lpc_float")->Iterations(3);
 BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed>)->Name("limit/echo_lpc_fixed")->Iterations(3);
+
+// The highest rate, in steps that keep 2000 frames a second, with the least work for each bin
+// that each eraser allows: no smoothing, or the fewest lags and a solution at every frame.
+template <dorix::EraserType kType, dorix::EraserDataType kDataType>
+void RateAtLimit(benchmark::State& state) {
+  AtLimit(state, 2, 1 << 20, true, [](int64_t bins) {
+    Setting setting = SmallFrames(kType, kDataType, static_cast<int32_t>(bins * 2000));
+    setting.config.eraser_config.frequency_smoothing_iterations = 0;
+    if (kType == dorix::kEraserTypeLpc) {
+      const bool fixed = kDataType == dorix::kEraserDataTypeFixed;
+      Subband(&setting).cross_correlation_config.max_lag = fixed ? 2 : 0;
+      Subband(&setting).predictor_order = fixed ? 3 : 1;
+      Subband(&setting).update_rate = 1;
+    }
+    return setting;
+  });
+}
+BENCHMARK(RateAtLimit<dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat>)
+    ->Name("limit/echo_rate_original_float")
+    ->Iterations(3);
+BENCHMARK(RateAtLimit<dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed>)
+    ->Name("limit/echo_rate_original_fixed")
+    ->Iterations(3);
+BENCHMARK(RateAtLimit<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFloat>)
+    ->Name("limit/echo_rate_lpc_float")
+    ->Iterations(3);
+BENCHMARK(RateAtLimit<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed>)
+    ->Name("limit/echo_rate_lpc_fixed")
+    ->Iterations(3);
 
 }  // namespace

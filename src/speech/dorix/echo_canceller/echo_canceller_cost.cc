@@ -10,38 +10,76 @@ namespace dorix {
 namespace {
 
 constexpr int64_t kTransforms = 3;  // Of the reference, of the mixed signal, and back.
+// Taking both signals' bits, keeping their history, and passing the mixed sample on.
+constexpr int64_t kOperationsPerAlignedSample = 24;
+// Filling the inputs of the transforms, the cross spectrum and its scaling, the search for the peak.
+constexpr int64_t kOperationsPerAttemptPoint = 16;
+constexpr int64_t kOperationsPerFrame = 256;      // The calls and bookkeeping, whatever its size.
 constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the overlap-add.
+// Each part of a bin waits on its neighbours of the pass before, so a pass over a few bins costs
+// the latency of three chains of divisions.
+constexpr int64_t kOperationsPerSmoothingPass = 128;
 constexpr int64_t kOperationsPerSmoothedBin = 9;  // The means of three values, of three parts.
-constexpr int64_t kOperationsPerLag = 16;         // Two complex products, and their weighting.
-constexpr int64_t kOperationsPerFixedLag = 80;    // The same, with the normalisation of each.
+// The prediction from three taps and the test against the threshold; fixed point also scales the
+// bins to a common exponent, and weighs each tap by its bit length.
+constexpr int64_t kOperationsPerLpcBin = 32;
+constexpr int64_t kOperationsPerFixedLpcBin = 128;
+constexpr int64_t kOperationsPerLag = 20;       // Two complex products, and their weighting.
+constexpr int64_t kOperationsPerFixedLag = 80;  // The same, with the normalisation of each.
+constexpr int64_t kOperationsPerSolution = 64;    // The closed form, with its divisions.
+// The same in block floating point, after the correlations of every lag share one exponent.
+constexpr int64_t kOperationsPerFixedSolution = 512;
+constexpr int64_t kOperationsPerFixedSolvedLag = 24;
 
 int64_t AttemptOperations(const AlignerData& data) {
-  return kTransforms * FftOperations(data.max_fft_size);
+  return kTransforms * FftOperations(data.max_fft_size) +
+         kOperationsPerAttemptPoint * data.max_fft_size;
 }
 
-int64_t BinOperations(const EraserData& data) {
-  if (data.eraser_type != kEraserTypeLpc) {
-    return kOperationsPerSmoothedBin * std::max(data.frequency_smoothing_iterations, 0);
+int64_t AligningOperations(const AlignerData& data, int64_t samples) {
+  return OperationsOver(samples, data.signal_step_samples, AttemptOperations(data)) +
+         RepeatedOperations(samples, kOperationsPerAlignedSample);
+}
+
+// A bin solves once in `update_rate` updates, or at every frame with 1. The counter of one with 0
+// only comes round after 2^32 updates.
+int64_t SolutionOperations(const SubbandEraserData& data, int64_t lags, bool fixed) {
+  if (!data.is_solvable) return 0;
+  const int64_t solution =
+      fixed ? kOperationsPerFixedSolution + kOperationsPerFixedSolvedLag * lags
+            : kOperationsPerSolution;
+  const int64_t updates = data.update_rate == 0 ? int64_t{1} << 32 : data.update_rate;
+  return (solution + updates - 1) / updates;
+}
+
+int64_t LpcBinOperations(const EraserData& data) {
+  const SubbandEraserData& subband = data.additional_data.subband_eraser_data;
+  const bool fixed = data.eraser_data_type == kEraserDataTypeFixed;
+  const int64_t lags = int64_t{subband.cross_correlation_data.max_lag} + 1;
+  return (fixed ? kOperationsPerFixedLpcBin : kOperationsPerLpcBin) +
+         lags * (fixed ? kOperationsPerFixedLag : kOperationsPerLag) +
+         SolutionOperations(subband, lags, fixed);
+}
+
+int64_t ErasingOperations(const EraserData& data) {
+  if (data.eraser_type == kEraserTypeLpc) {
+    return RepeatedOperations(data.num_bins, LpcBinOperations(data));
   }
-  const int64_t lags =
-      int64_t{data.additional_data.subband_eraser_data.cross_correlation_data.max_lag} + 1;
-  return lags * (data.eraser_data_type == kEraserDataTypeFixed ? kOperationsPerFixedLag
-                                                               : kOperationsPerLag);
+  const int64_t pass = kOperationsPerSmoothingPass + kOperationsPerSmoothedBin * data.num_bins;
+  return RepeatedOperations(std::max(data.frequency_smoothing_iterations, 0), pass);
 }
 
 int64_t FrameOperations(const EraserData& data) {
   const int64_t fft_size = data.fft_data.fft_size;
-  return kTransforms * FftOperations(fft_size) + kOperationsPerFrameSample * fft_size +
-         RepeatedOperations(data.num_bins, BinOperations(data));
+  return kOperationsPerFrame + kTransforms * FftOperations(fft_size) +
+         kOperationsPerFrameSample * fft_size + ErasingOperations(data);
 }
 
 }  // namespace
 
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples) {
-  const int64_t aligning = data->precomputed_alignment < 0
-                               ? OperationsOver(samples, data->aligner_data.signal_step_samples,
-                                                AttemptOperations(data->aligner_data))
-                               : 0;
+  const int64_t aligning =
+      data->precomputed_alignment < 0 ? AligningOperations(data->aligner_data, samples) : 0;
   return std::max(aligning, OperationsOver(samples, data->eraser_data.sample_step,
                                            FrameOperations(data->eraser_data)));
 }

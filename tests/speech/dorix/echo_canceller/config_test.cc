@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/cost_limits.h"
+#include "speech/dorix/echo_canceller/echo_canceller_cost.h"
 #include "speech/dorix/echo_canceller/test_canceller.h"
 #include "support/log_capture.h"
 #include "support/record_builder.h"
@@ -13,13 +14,26 @@ using ::testing::HasSubstr;
 RecordBuilder Aligner(const RecordBuilder& aligner) { return RecordBuilder().Record(1, aligner); }
 RecordBuilder Eraser(const RecordBuilder& eraser) { return RecordBuilder().Record(2, eraser); }
 
-RecordBuilder Lpc(const RecordBuilder& subband, int32_t support_ms = 128) {
-  return Eraser(
-      RecordBuilder().I32(1, support_ms).U8(3, 1).Record(4, RecordBuilder().Record(2, subband)));
+RecordBuilder Lpc(const RecordBuilder& subband, int32_t support_ms = 128, uint8_t data_type = 0) {
+  return Eraser(RecordBuilder()
+                    .I32(1, support_ms)
+                    .U8(3, 1)
+                    .Record(4, RecordBuilder().Record(2, subband))
+                    .U8(5, data_type));
 }
 
 RecordBuilder MaxLag(int32_t max_lag) {
   return RecordBuilder().Record(1, RecordBuilder().I32(1, max_lag));
+}
+
+// The original eraser, smoothing over 1 ms frames from the start.
+RecordBuilder Smoothing(int32_t passes, uint8_t data_type = 0) {
+  return Eraser(RecordBuilder().I32(1, 1).I32(2, passes).U8(5, data_type)).I32(4, 0);
+}
+
+// The LPC eraser, with 1 ms frames from the start.
+RecordBuilder Solving(int32_t max_lag, uint32_t update_rate, uint8_t data_type) {
+  return Lpc(MaxLag(max_lag).U32(3, update_rate), 1, data_type).I32(4, 0);
 }
 
 TEST(EchoConfig, NamesAnEnumerationThatIsCutShort) {
@@ -53,6 +67,10 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       {Lpc(MaxLag(200000), 1), 16000, "kMaxOperationsPerSecond"},
       {Lpc(RecordBuilder().U16(5, 65535), 1), 16000, "history_frames=131073"},
       {Lpc(RecordBuilder().U16(5, 65535)), 48000, "FitsInt32"},
+      // Many passes over a few bins, in float and in fixed point.
+      {Smoothing(7441), 16000, "kMaxOperationsPerSecond"},
+      {Smoothing(7441, 1), 16000, "kMaxOperationsPerSecond"},
+      {Lpc(MaxLag(4073).U32(3, 1)), 16000, "kMaxOperationsPerSecond"},
   };
   for (const auto& refused : cases) {
     SCOPED_TRACE(refused.message);
@@ -78,6 +96,29 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
   for (const RecordBuilder& config : configs) {
     EXPECT_TRUE(EchoCanceller(ReadEchoConfig(config.Encode()).value(), 16000).ok())
         << "row " << &config - configs;
+  }
+}
+
+TEST(EchoConfig, CountsMoreForEachRunOfALoop) {
+  const struct {
+    const char* what;
+    RecordBuilder fewer;
+    RecordBuilder more;
+    int32_t sample_rate;
+  } cases[] = {
+      {"smoothing passes over 4 bins", Smoothing(100), Smoothing(101), 8000},
+      {"fixed smoothing passes over 4 bins", Smoothing(100, 1), Smoothing(101, 1), 8000},
+      {"float solutions", Solving(2, 2, 0), Solving(2, 1, 0), 8000},
+      {"fixed solutions", Solving(2, 2, 1), Solving(2, 1, 1), 8000},
+      {"fixed lags, each solved", Solving(2, 1000, 1), Solving(3, 1000, 1), 8000},
+  };
+  for (const auto& loop : cases) {
+    SCOPED_TRACE(loop.what);
+    const EchoCanceller fewer(ReadEchoConfig(loop.fewer.Encode()).value(), loop.sample_rate);
+    const EchoCanceller more(ReadEchoConfig(loop.more.Encode()).value(), loop.sample_rate);
+    ASSERT_TRUE(fewer.ok() && more.ok());
+    EXPECT_GT(EchoCancellerOperations(more.data(), loop.sample_rate),
+              EchoCancellerOperations(fewer.data(), loop.sample_rate));
   }
 }
 
