@@ -18,6 +18,8 @@ constexpr size_t kDelay = 200;
 // Frames of 1 ms hold 4 bins at this rate: few enough that each pass or bin costs most for the work
 // that it counts, and as slow as any other rate for the lags.
 constexpr int32_t kSmallFrameRate = 8000;
+// The highest of the usual rates, whose long frames hold the most bins.
+constexpr int32_t kHighRate = 48000;
 
 // A configuration, and the rate of the streams that it cancels.
 struct Setting {
@@ -81,13 +83,26 @@ void AtLimit(benchmark::State& state, int64_t low, int64_t high, bool latches, G
   Measure(state, grow(bench::LargestThatLoads(low, high, loads)), latches);
 }
 
-// An eraser of the example's kind with frames of 1 ms, the smallest that a whole millisecond
-// gives, erasing from the start.
-Setting SmallFrames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t rate) {
+// An eraser of the example's kind and frames, erasing from the start.
+Setting ExampleFrames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t rate) {
   Setting setting{test::ExampleEchoConfig(type, data_type), rate};
-  setting.config.eraser_config.support_ms = 1;
   setting.config.precomputed_alignment = kDelay;
   return setting;
+}
+
+// The same with frames of 1 ms, the smallest that a whole millisecond gives.
+Setting SmallFrames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t rate) {
+  Setting setting = ExampleFrames(type, data_type, rate);
+  setting.config.eraser_config.support_ms = 1;
+  return setting;
+}
+
+// Small frames cost most for each pass or lag, and long ones for each bin, whose state leaves the
+// caches.
+template <bool kLongFrames>
+Setting Frames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t long_frame_rate) {
+  return kLongFrames ? ExampleFrames(type, data_type, long_frame_rate)
+                     : SmallFrames(type, data_type, kSmallFrameRate);
 }
 
 dorix::SubbandEraserConfig& Subband(Setting* setting) {
@@ -128,33 +143,49 @@ void AlignSamplesAtLimit(benchmark::State& state) {
 }
 BENCHMARK(AlignSamplesAtLimit)->Name("limit/echo_aligning_samples")->Iterations(3);
 
-template <dorix::EraserDataType kDataType>
+template <dorix::EraserDataType kDataType, bool kLongFrames>
 void SmoothAtLimit(benchmark::State& state) {
   AtLimit(state, 3, 1 << 20, true, [](int64_t passes) {
-    Setting setting = SmallFrames(dorix::kEraserTypeOriginal, kDataType, kSmallFrameRate);
+    Setting setting = Frames<kLongFrames>(dorix::kEraserTypeOriginal, kDataType, kRate);
     setting.config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
     return setting;
   });
 }
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat>)
+BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat, false>)
     ->Name("limit/echo_original_float")
     ->Iterations(3);
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed>)
+BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed, false>)
     ->Name("limit/echo_original_fixed")
+    ->Iterations(3);
+BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat, true>)
+    ->Name("limit/echo_original_float_long_frames")
+    ->Iterations(3);
+BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed, true>)
+    ->Name("limit/echo_original_fixed_long_frames")
     ->Iterations(3);
 
 // Solving at every frame.
-template <dorix::EraserDataType kDataType>
+template <dorix::EraserDataType kDataType, bool kLongFrames>
 void LagsAtLimit(benchmark::State& state) {
   AtLimit(state, 2, 1 << 20, true, [](int64_t max_lag) {
-    Setting setting = SmallFrames(dorix::kEraserTypeLpc, kDataType, kSmallFrameRate);
+    Setting setting = Frames<kLongFrames>(dorix::kEraserTypeLpc, kDataType, kHighRate);
     Subband(&setting).cross_correlation_config.max_lag = static_cast<int32_t>(max_lag);
     Subband(&setting).update_rate = 1;
     return setting;
   });
 }
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat>)->Name("limit/echo_lpc_float")->Iterations(3);
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed>)->Name("limit/echo_lpc_fixed")->Iterations(3);
+BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat, false>)
+    ->Name("limit/echo_lpc_float")
+    ->Iterations(3);
+BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed, false>)
+    ->Name("limit/echo_lpc_fixed")
+    ->Iterations(3);
+BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat, true>)
+    ->Name("limit/echo_lpc_float_long_frames")
+    ->Iterations(3);
+BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed, true>)
+    ->Name("limit/echo_lpc_fixed_long_frames")
+    ->Iterations(3);
 
 // The highest rate, in steps that keep 2000 frames a second, with the least work for each bin
 // that each eraser allows: no smoothing, or the fewest lags and a solution at every frame.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int64_t kTransforms = 3;  // Of the reference, of the mixed signal, and back.
 // Taking both signals' bits, keeping their history, and passing the mixed sample on.
-constexpr int64_t kOperationsPerAlignedSample = 24;
+constexpr int64_t kOperationsPerAlignedSample = 32;
 // Filling the inputs of the transforms, the cross spectrum and its scaling, the search for the peak.
 constexpr int64_t kOperationsPerAttemptPoint = 16;
 constexpr int64_t kOperationsPerFrame = 256;      // The calls and bookkeeping, whatever its size.
@@ -19,13 +19,13 @@ constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the ove
 // Each part of a bin waits on its neighbours of the pass before, so a pass over a few bins costs
 // the latency of three chains of divisions.
 constexpr int64_t kOperationsPerSmoothingPass = 128;
-constexpr int64_t kOperationsPerSmoothedBin = 9;  // The means of three values, of three parts.
+constexpr int64_t kOperationsPerSmoothedBin = 5;  // The means of three values, of three parts.
 // The prediction from three taps and the test against the threshold; fixed point also scales the
 // bins to a common exponent, and weighs each tap by its bit length.
 constexpr int64_t kOperationsPerLpcBin = 32;
 constexpr int64_t kOperationsPerFixedLpcBin = 128;
 constexpr int64_t kOperationsPerLag = 20;       // Two complex products, and their weighting.
-constexpr int64_t kOperationsPerFixedLag = 80;  // The same, with the normalisation of each.
+constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
 constexpr int64_t kOperationsPerSolution = 64;    // The closed form, with its divisions.
 // The same in block floating point, after the correlations of every lag share one exponent.
 constexpr int64_t kOperationsPerFixedSolution = 512;
