@@ -11,10 +11,10 @@ namespace {
 
 constexpr int64_t kTransforms = 3;  // Of the reference, of the mixed signal, and back.
 // Taking both signals' bits, keeping their history, and passing the mixed sample on.
-constexpr int64_t kOperationsPerAlignedSample = 32;
+constexpr int64_t kOperationsPerAlignedSample = 40;
 // Filling the inputs of the transforms, the cross spectrum and its scaling, the search for the peak.
 constexpr int64_t kOperationsPerAttemptPoint = 16;
-constexpr int64_t kOperationsPerFrame = 256;      // The calls and bookkeeping, whatever its size.
+constexpr int64_t kOperationsPerFrame = 768;      // The calls and bookkeeping, whatever its size.
 constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the overlap-add.
 // Each part of a bin waits on its neighbours of the pass before, so a pass over a few bins costs
 // the latency of three chains of divisions.
@@ -26,7 +26,7 @@ constexpr int64_t kOperationsPerLpcBin = 32;
 constexpr int64_t kOperationsPerFixedLpcBin = 128;
 constexpr int64_t kOperationsPerLag = 20;       // Two complex products, and their weighting.
 constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
-constexpr int64_t kOperationsPerSolution = 64;    // The closed form, with its divisions.
+constexpr int64_t kOperationsPerSolution = 128;   // The closed form, with its divisions.
 // The same in block floating point, after the correlations of every lag share one exponent.
 constexpr int64_t kOperationsPerFixedSolution = 512;
 constexpr int64_t kOperationsPerFixedSolvedLag = 24;
