@@ -12,7 +12,8 @@ namespace {
 constexpr int64_t kTransforms = 3;  // Of the reference, of the mixed signal, and back.
 // Taking both signals' bits, keeping their history, and passing the mixed sample on.
 constexpr int64_t kOperationsPerAlignedSample = 40;
-// Filling the inputs of the transforms, the cross spectrum and its scaling, the search for the peak.
+// Filling the inputs of the transforms, the cross spectrum and its scaling, and the search for the
+// peak.
 constexpr int64_t kOperationsPerAttemptPoint = 16;
 constexpr int64_t kOperationsPerFrame = 768;      // The calls and bookkeeping, whatever its size.
 constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the overlap-add.
@@ -24,9 +25,9 @@ constexpr int64_t kOperationsPerSmoothedBin = 5;  // The means of three values, 
 // bins to a common exponent, and weighs each tap by its bit length.
 constexpr int64_t kOperationsPerLpcBin = 32;
 constexpr int64_t kOperationsPerFixedLpcBin = 128;
-constexpr int64_t kOperationsPerLag = 20;       // Two complex products, and their weighting.
+constexpr int64_t kOperationsPerLag = 20;        // Two complex products, and their weighting.
 constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
-constexpr int64_t kOperationsPerSolution = 128;   // The closed form, with its divisions.
+constexpr int64_t kOperationsPerSolution = 128;  // The closed form, with its divisions.
 // The same in block floating point, after the correlations of every lag share one exponent.
 constexpr int64_t kOperationsPerFixedSolution = 512;
 constexpr int64_t kOperationsPerFixedSolvedLag = 24;
@@ -45,9 +46,8 @@ int64_t AligningOperations(const AlignerData& data, int64_t samples) {
 // only comes round after 2^32 updates.
 int64_t SolutionOperations(const SubbandEraserData& data, int64_t lags, bool fixed) {
   if (!data.is_solvable) return 0;
-  const int64_t solution =
-      fixed ? kOperationsPerFixedSolution + kOperationsPerFixedSolvedLag * lags
-            : kOperationsPerSolution;
+  const int64_t solution = fixed ? kOperationsPerFixedSolution + kOperationsPerFixedSolvedLag * lags
+                                 : kOperationsPerSolution;
   const int64_t updates = data.update_rate == 0 ? int64_t{1} << 32 : data.update_rate;
   return (solution + updates - 1) / updates;
 }
