@@ -125,6 +125,20 @@ void AlignAtLimit(benchmark::State& state) {
 }
 BENCHMARK(AlignAtLimit)->Name("limit/echo_aligning")->Iterations(3);
 
+// The example's windows, sliding, with as many attempts a second as they let it make: the
+// transforms are larger than those of the steps of a millisecond.
+void AttemptsAtLimit(benchmark::State& state) {
+  AtLimit(state, 1, 1001, false, [](int64_t attempts) {
+    Setting setting;
+    dorix::AlignerConfig& aligner = setting.config.aligner_config;
+    aligner.latch_threshold = 2;
+    aligner.signal_step_ms = static_cast<int32_t>(1000 / attempts);
+    aligner.slide_reference_signal = 1;
+    return setting;
+  });
+}
+BENCHMARK(AttemptsAtLimit)->Name("limit/echo_aligning_attempts")->Iterations(3);
+
 // The highest rate, for windows of a few milliseconds that slide every second: the samples cost
 // more than the attempts.
 void AlignSamplesAtLimit(benchmark::State& state) {
