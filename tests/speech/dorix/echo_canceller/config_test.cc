@@ -110,7 +110,6 @@ TEST(EchoConfig, CountsMoreForEachRunOfALoop) {
       {"fixed smoothing passes over 4 bins", Smoothing(100, 1), Smoothing(101, 1), 8000},
       {"float solutions", Solving(2, 2, 0), Solving(2, 1, 0), 8000},
       {"fixed solutions", Solving(2, 2, 1), Solving(2, 1, 1), 8000},
-      {"fixed lags, each solved", Solving(2, 1000, 1), Solving(3, 1000, 1), 8000},
   };
   for (const auto& loop : cases) {
     SCOPED_TRACE(loop.what);
@@ -120,6 +119,16 @@ TEST(EchoConfig, CountsMoreForEachRunOfALoop) {
     EXPECT_GT(EchoCancellerOperations(more.data(), loop.sample_rate),
               EchoCancellerOperations(fewer.data(), loop.sample_rate));
   }
+}
+
+// A solution in fixed point walks every lag again, so a lag costs more where each frame solves.
+TEST(EchoConfig, CountsTheLagsOfEachFixedPointSolution) {
+  const auto operations = [](int32_t max_lag, uint32_t update_rate) {
+    const EchoCanceller canceller(ReadEchoConfig(Solving(max_lag, update_rate, 1).Encode()).value(),
+                                  8000);
+    return EchoCancellerOperations(canceller.data(), 8000);
+  };
+  EXPECT_GT(operations(3, 1) - operations(2, 1), operations(3, 1000) - operations(2, 1000));
 }
 
 // Frames of two seconds leave the memory to run out first.
