@@ -29,7 +29,7 @@ constexpr int64_t kOperationsPerLag = 20;        // Two complex products, and th
 constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
 constexpr int64_t kOperationsPerSolution = 128;  // The closed form, with its divisions.
 // The same in block floating point, after the correlations of every lag share one exponent.
-constexpr int64_t kOperationsPerFixedSolution = 512;
+constexpr int64_t kOperationsPerFixedSolution = 640;
 constexpr int64_t kOperationsPerFixedSolvedLag = 24;
 
 int64_t AttemptOperations(const AlignerData& data) {
