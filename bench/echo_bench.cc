@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
+#include <variant>
 
 #include "at_limit.h"
 #include "audio_seconds.h"
@@ -140,7 +140,8 @@ void AttemptsAtLimit(benchmark::State& state) {
 BENCHMARK(AttemptsAtLimit)->Name("limit/echo_aligning_attempts")->Iterations(3);
 
 // The highest rate, for windows of a few milliseconds that slide every second: the samples cost
-// more than the attempts.
+// more than the attempts. The erasing that would follow counts more for each sample, so it is what
+// bounds the rate.
 void AlignSamplesAtLimit(benchmark::State& state) {
   AtLimit(state, 1, 1 << 20, false, [](int64_t thousands) {
     Setting setting = SmallFrames(dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed,
