@@ -130,7 +130,8 @@ struct Listening {
   void (*prepare)(HotwordState*) = nullptr;
 };
 
-// Counts the catch-ups and the detections, after each of which the verifier runs.
+// Counts the catch-ups, the detections, after each of which the verifier runs, and those on which
+// the first speaker had a score above 0.
 void Run(benchmark::State& state, const Listening& listening) {
   const test::Bytes file = listening.parts.Root().Encode();
   int64_t catch_ups = 0;
@@ -141,9 +142,14 @@ void Run(benchmark::State& state, const Listening& listening) {
   const test::Recognizer recognizer = test::NewRecognizer(model, listening.num_speakers);
   const size_t call = HotwordIdealBufferSamples(model.get());
   int64_t detections = 0;
+  int64_t scored = 0;
   const auto listen = [&] {
-    test::Listen(recognizer, listening.audio, call, [&](auto&&...) {
+    test::Listen(recognizer, listening.audio, call, [&](const HotwordProcessResult& result, auto) {
       ++detections;
+      const DeepVerifierResult* const verdict = result.verifier_result;
+      if (verdict != nullptr && verdict->num_speakers > 0 && verdict->speaker_scores[0] > 0) {
+        ++scored;
+      }
       HotwordReset(recognizer.get());
     });
   };
@@ -151,6 +157,7 @@ void Run(benchmark::State& state, const Listening& listening) {
   if (listening.prepare != nullptr) listening.prepare(recognizer->state);
   catch_ups = 0;
   detections = 0;
+  scored = 0;
   for ([[maybe_unused]] auto iteration : state) listen();
   bench::MarkAsOneSecondOfAudio(state);
   bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, listening.num_speakers));
@@ -158,7 +165,7 @@ void Run(benchmark::State& state, const Listening& listening) {
   state.counters["targets"] = model->data->main_deep_data->num_targets;
   state.counters["state_bytes"] = static_cast<double>(recognizer->arena.used);
   for (const auto& [name, count] :
-       {std::pair("catch_ups", catch_ups), {"detections", detections}}) {
+       {std::pair("catch_ups", catch_ups), {"detections", detections}, {"scored", scored}}) {
     state.counters[name] =
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
   }
@@ -267,33 +274,33 @@ BENCHMARK(WakeAndSleep)->Name("limit/hotword_wake_and_sleep")->Iterations(3);
 void Intervals(benchmark::State& state) {
   const test::LoudnessModel largest = Largest(1, 1 << 26, [](int64_t intervals) {
     test::LoudnessModel parts;
-    const std::vector<RecordBuilder> all(intervals);
-    parts.AddVerifier(RecordBuilder().F32(2, 0.5F).U32(9, intervals).Records(10, all));
+    parts.AddVerifier(test::VerifierWithEmptyIntervals(static_cast<uint32_t>(intervals)));
     return parts;
   });
   Run(state, {largest});
 }
 BENCHMARK(Intervals)->Name("limit/hotword_intervals")->Iterations(3);
 
-// As many enrolled speakers of a wide verifier as a recognizer accepts, each scored on every step.
-void Speakers(benchmark::State& state) {
-  test::LoudnessModel parts;
-  parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
-  parts.root.Record(4, test::ManyOutputNetwork(kWindow));
+// As many enrolled speakers as a recognizer accepts, each scored on every step: of the widest
+// verifier, whose products they are, and of the narrowest, whose speakers each cost a fixed share.
+void Speakers(benchmark::State& state, uint32_t width) {
+  const test::LoudnessModel parts = test::WideVerifierLoudnessModel(width);
   const test::Bytes file = parts.Root().Encode();
   const test::HotwordModel model = test::LoadHotwordModel(file);
   const auto speakers = static_cast<int32_t>(bench::LargestThatLoads(
-      1, 1 << 20, [&](int64_t n) { return HotwordAcceptsSpeakers(model.get(), n); }));
+      1, 1 << 24, [&](int64_t n) { return HotwordAcceptsSpeakers(model.get(), n); }));
   state.counters["speakers"] = speakers;
   Run(state, {parts, Loud(), speakers, [](HotwordState* recognizer) {
                 for (int32_t slot = 0; slot < recognizer->num_speakers; ++slot) {
                   DeepVerifierSpeakerModel& speaker = *recognizer->speaker_models[slot];
                   speaker.train_count = 1;
+                  speaker.magnitude = 1;  // So that every score divides.
                   std::fill_n(speaker.activations, speaker.activations_size, 1);
                 }
               }});
 }
-BENCHMARK(Speakers)->Name("limit/hotword_speakers")->Iterations(3);
+BENCHMARK_CAPTURE(Speakers, wide, kWindow)->Name("limit/hotword_speakers")->Iterations(3);
+BENCHMARK_CAPTURE(Speakers, narrow, 1)->Name("limit/hotword_speakers_narrow")->Iterations(3);
 
 }  // namespace at_limit
 

@@ -58,10 +58,6 @@ int64_t MainStepOperations(const HotwordData& data) {
          powers;
 }
 
-int64_t MainResetOperations(const HotwordData& data) {
-  return DetectorResetOperations(data.main_model, data.main_window, data.main_deep_data);
-}
-
 // The network on each of its windows, the verdict on every speaker slot, and the resets before
 // them. Saturates at kUnbearableOperations, like the next.
 int64_t VerifierRunOperations(const HotwordData& data, int32_t num_speakers) {
@@ -92,7 +88,7 @@ int64_t RecognizerResetOperations(const HotwordData& data, int32_t num_speakers)
   for (const NnModel* model : {data.main_model, data.first_stage_model, data.verifier_model}) {
     if (model != nullptr) operations += NnModelInputBufferSize(model);
   }
-  operations += MainResetOperations(data);
+  operations += DetectorResetOperations(data.main_model, data.main_window, data.main_deep_data);
   if (data.first_stage_model != nullptr) {
     operations += DetectorResetOperations(data.first_stage_model, data.first_stage_window,
                                           data.first_stage_deep_data);
@@ -102,10 +98,10 @@ int64_t RecognizerResetOperations(const HotwordData& data, int32_t num_speakers)
 
 // With a first stage, the main detector runs on every step on which it is awake; and when the first
 // stage wakes it, it first catches up over the whole history in one burst. It falls asleep only
-// after the hold-over and one more step without a firing, and is reset then, so two bursts are at
-// least the hold-over and two steps apart, and the hold-over's steps come with each. Over a stream
-// the work of that cycle is spread over its steps, and a burst never takes longer than the second
-// that holds it.
+// after the hold-over and one more step without a firing, so two bursts are at least the hold-over
+// and two steps apart, and the hold-over's steps come with each. Over a stream the work of that
+// cycle is spread over its steps, and a burst never takes longer than the second that holds it.
+// The reset as it falls asleep takes the place of the caller's on that step, which counts more.
 int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples) {
   const int64_t step = MainStepOperations(data);
   const int64_t every_step = OperationsOver(data.sample_rate, step_samples, step);
@@ -114,8 +110,7 @@ int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples) {
   const int64_t history = data.model_config.stacker_history_frames;
   const int64_t catch_up_steps = history / data.frontend_data.OBSOLETE_stacker_step + 1;
   const int64_t cycle_samples = RepeatedOperations(hold + 2, step_samples);
-  const int64_t cycle =
-      RepeatedOperations(catch_up_steps + hold, step) + MainResetOperations(data);
+  const int64_t cycle = RepeatedOperations(catch_up_steps + hold, step);
   return std::max(every_step, OperationsOver(data.sample_rate, cycle_samples, cycle));
 }
 
@@ -130,7 +125,8 @@ bool StateFits(const HotwordData* data) {
 int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers) {
   const FrontendData& frontend = data->frontend_data;
   const auto step_samples = static_cast<int64_t>(FrontendSamplesPerWindow(&frontend));
-  // The main detector may fire on every step, and the caller then resets the recognizer.
+  // The main detector may fire on every step, and the caller then resets the recognizer. Only one
+  // reset a step can follow a detection, for the caller offers a step at a time.
   int64_t step =
       VerifierRunOperations(*data, num_speakers) + RecognizerResetOperations(*data, num_speakers);
   if (data->first_stage_model != nullptr) {

@@ -77,6 +77,21 @@ struct LoudnessModel {
   }
 };
 
+// A verifier's record with `count` empty confidence intervals. An empty record is the one byte
+// that counts its fields, so the list is written as bytes: millions of records would each take a
+// block of their own.
+inline RecordBuilder VerifierWithEmptyIntervals(uint32_t count) {
+  return RecordBuilder().F32(2, 0.5F).U32(9, count).Array(10, std::vector<uint8_t>(count), 1);
+}
+
+// With a verifier of `width` equal outputs, each of which every speaker's score reads.
+inline LoudnessModel WideVerifierLoudnessModel(uint32_t width) {
+  LoudnessModel parts;
+  parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
+  parts.root.Record(4, ManyOutputNetwork(width));
+  return parts;
+}
+
 // Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
 // back over all of them.
 inline RecordBuilder LongStepLoudnessModel(uint32_t frame_step_ms, int32_t stacker_step) {
