@@ -107,9 +107,7 @@ test::LoudnessModel Largest(int64_t low, int64_t high, Grow grow) {
 constexpr float kNever = 65535.0F / 32768;
 
 // A phrase of the first target that fires on every step, or never.
-RecordBuilder Phrase(bool fires) {
-  return test::Phrase().F32(1, fires ? 0.0F : kNever);
-}
+RecordBuilder Phrase(bool fires) { return test::Phrase().F32(1, fires ? 0.0F : kNever); }
 
 test::Samples Loud() { return test::Noise(kSecond, 10000); }
 

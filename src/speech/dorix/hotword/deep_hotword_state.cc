@@ -89,7 +89,8 @@ int64_t DeepHotwordStateResetOperations(const DeepHotwordData* data) {
   constexpr int64_t kPosteriorsPerFiringFrame = sizeof(int64_t) / sizeof(uint16_t);
   constexpr int64_t kPosteriorsPerTarget = 40;
   constexpr int64_t kPosteriorsPerPhrase = 16;
-  int64_t posteriors = int64_t{data->num_targets} * (kPosteriorsPerTarget + data->sliding_window_size);
+  int64_t posteriors =
+      int64_t{data->num_targets} * (kPosteriorsPerTarget + data->sliding_window_size);
   for (int32_t i = 0; i < data->num_targets; ++i) {
     posteriors += data->targets[i].smoothing_window_size;
   }

@@ -114,7 +114,8 @@ int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples) {
   return std::max(every_step, OperationsOver(data.sample_rate, cycle_samples, cycle));
 }
 
-// With one speaker slot. More are the caller's choice, and the recognizer's arena limits those.
+// With one speaker slot. More are the caller's choice: HotwordSpeakersAreBearable judges their
+// work, and the recognizer's arena their memory.
 bool StateFits(const HotwordData* data) {
   return FitsOneObject(
       [&](MemoryArena* trial) { return HotwordStateAlloc(data, /*num_speakers=*/1, trial); });

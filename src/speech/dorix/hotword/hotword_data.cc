@@ -113,8 +113,7 @@ HotwordData* HotwordDataAlloc(const HotwordParams* params, const HotwordModelCon
       BuildMainDetector(main_network, data, arena) &&
       (verifier_network == nullptr || BuildVerifier(verifier_network, data, arena)) &&
       (first_stage_network == nullptr || BuildFirstStage(first_stage_network, data, arena)) &&
-      BuildFrontend(params->sample_rate, data, arena) &&
-      HotwordCostIsBearable(data);
+      BuildFrontend(params->sample_rate, data, arena) && HotwordCostIsBearable(data);
   return built ? data : nullptr;
 }
 
