@@ -83,12 +83,17 @@ BENCHMARK(Load)->Name("hotword/load");
 BENCHMARK(SlowestCall)->Name("hotword/slowest_call")->UseManualTime()->Iterations(20);
 
 // Recognizers at the limits, each with one kind of work made as large as they let it be. Every 10
-// ms frame is one step.
+// ms frame is one step, and each is offered as the README's loop offers it: a step at a time, with
+// a reset after each detection.
 namespace at_limit {
 
 using test::RecordBuilder;
 
 constexpr uint32_t kHistory = 1000;
+
+// The longest window and the longest smoothing.
+constexpr uint32_t kWindow = 65536;
+constexpr int16_t kSmoothing = INT16_MAX;
 
 template <typename Grow>
 test::LoudnessModel Largest(int64_t low, int64_t high, Grow grow) {
@@ -98,102 +103,202 @@ test::LoudnessModel Largest(int64_t low, int64_t high, Grow grow) {
   }));
 }
 
-// Offers `audio` in calls of a frame, and counts the catch-ups and the detections, after each of
-// which the verifier runs.
-void Run(benchmark::State& state, const test::LoudnessModel& parts, const test::Samples& audio,
-         void (*prepare)(HotwordState*) = nullptr) {
-  const test::Bytes file = parts.Root().Encode();
+// The highest threshold, which only a posterior of all ones reaches.
+constexpr float kNever = 65535.0F / 32768;
+
+// A phrase of the first target that fires on every step, or never.
+RecordBuilder Phrase(bool fires) { return test::Phrase().F32(1, fires ? 0.0F : kNever); }
+
+test::Samples Loud() { return test::Noise(kSecond, 10000); }
+
+// Loud and silent frames by turns, so that a first stage wakes the main detector on every other
+// step, and it falls asleep on the others.
+test::Samples LoudByTurns() {
+  test::Samples audio = Loud();
+  for (size_t i = 0; i < audio.size(); ++i) {
+    if (i / kCall % 2 == 1) audio[i] = 0;
+  }
+  return audio;
+}
+
+struct Listening {
+  const test::LoudnessModel& parts;
+  test::Samples audio = Loud();
+  int32_t num_speakers = 1;
+  void (*prepare)(HotwordState*) = nullptr;
+};
+
+// Counts the catch-ups, the detections, after each of which the verifier runs, and those on which
+// the first speaker had a score above 0.
+void Run(benchmark::State& state, const Listening& listening) {
+  const test::Bytes file = listening.parts.Root().Encode();
   int64_t catch_ups = 0;
   const test::HotwordModel model =
       test::LoadHotwordModel(file, &catch_ups, [](HotwordEvent event, void* count) {
         if (event == kHotwordEventCatchUpDone) ++*static_cast<int64_t*>(count);
       });
-  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
-  test::Listen(recognizer, audio, kCall, [](auto&&...) {});
-  if (prepare != nullptr) prepare(recognizer->state);
-  catch_ups = 0;
+  const test::Recognizer recognizer = test::NewRecognizer(model, listening.num_speakers);
+  const size_t call = HotwordIdealBufferSamples(model.get());
   int64_t detections = 0;
-  for ([[maybe_unused]] auto iteration : state) {
-    test::Listen(recognizer, audio, kCall, [&](auto&&...) { ++detections; });
-  }
+  int64_t scored = 0;
+  const auto listen = [&] {
+    test::Listen(recognizer, listening.audio, call, [&](const HotwordProcessResult& result, auto) {
+      ++detections;
+      const DeepVerifierResult* const verdict = result.verifier_result;
+      if (verdict != nullptr && verdict->num_speakers > 0 && verdict->speaker_scores[0] > 0) {
+        ++scored;
+      }
+      HotwordReset(recognizer.get());
+    });
+  };
+  listen();
+  if (listening.prepare != nullptr) listening.prepare(recognizer->state);
+  catch_ups = 0;
+  detections = 0;
+  scored = 0;
+  for ([[maybe_unused]] auto iteration : state) listen();
   bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 16000));
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, listening.num_speakers));
   state.counters["file_bytes"] = static_cast<double>(file.size());
+  state.counters["targets"] = model->data->main_deep_data->num_targets;
+  state.counters["state_bytes"] = static_cast<double>(recognizer->arena.used);
   for (const auto& [name, count] :
-       {std::pair("catch_ups", catch_ups), {"detections", detections}}) {
+       {std::pair("catch_ups", catch_ups), {"detections", detections}, {"scored", scored}}) {
     state.counters[name] =
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
   }
 }
 
-// Loud and silent frames by turns: the first stage wakes the main detector on every other step,
-// and it catches up over the whole history each time.
+// The first stage wakes the main detector on every other step, which never fires, and it catches
+// up over the whole history each time.
 void CatchUp(benchmark::State& state) {
-  test::Samples audio = test::Noise(kSecond, 10000);
-  for (size_t i = 0; i < audio.size(); ++i) {
-    if (i / kCall % 2 == 1) audio[i] = 0;
-  }
-  Run(state,
-      Largest(1, 1 << 20,
-              [](int64_t hidden) {
-                test::LoudnessModel parts;
-                parts.AddFirstStage();
-                parts.config.U32(6, kHistory);
-                parts.root.Record(2, test::WideNetwork(static_cast<uint32_t>(hidden)));
-                return parts;
-              }),
-      audio);
+  const test::LoudnessModel largest = Largest(1, 1 << 20, [](int64_t hidden) {
+    test::LoudnessModel parts;
+    parts.AddFirstStage();
+    parts.config.U32(6, kHistory).Record(3, test::Detector(Phrase(false)));
+    parts.root.Record(2, test::WideNetwork(static_cast<uint32_t>(hidden)));
+    return parts;
+  });
+  Run(state, {largest, LoudByTurns()});
 }
 BENCHMARK(CatchUp)->Name("limit/hotword_catch_up")->Iterations(3);
 
 // A loud second: the main detector fires on every step, and the verifier runs after it.
 void Verifier(benchmark::State& state) {
-  Run(state,
-      Largest(1, 1 << 22,
-              [](int64_t hidden) {
-                test::LoudnessModel parts;
-                parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
-                parts.root.Record(4, test::WideNetwork(static_cast<uint32_t>(hidden)));
-                return parts;
-              }),
-      test::Noise(kSecond, 10000));
+  const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t hidden) {
+    test::LoudnessModel parts;
+    parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
+    parts.root.Record(4, test::WideNetwork(static_cast<uint32_t>(hidden)));
+    return parts;
+  });
+  Run(state, {largest});
 }
 BENCHMARK(Verifier)->Name("limit/hotword_verifier")->Iterations(3);
 
 // Phrases of many targets over the longest sliding window, which is full from the start.
 void Search(benchmark::State& state) {
-  constexpr uint32_t kWindow = 65536;
-  Run(state,
-      Largest(1, 2048,
-              [](int64_t targets) {
-                test::LoudnessModel parts;
-                const auto phrase = test::Phrase(static_cast<int16_t>(targets));
-                parts.config.Record(3, test::Detector(phrase, kWindow));
-                return parts;
-              }),
-      test::Noise(kSecond, 10000), [](HotwordState* recognizer) {
-        DeepHotwordState* const detector = recognizer->main_deep_state;
-        detector->frames_in_buffer = kWindow;
-      });
+  const test::LoudnessModel largest = Largest(1, 2048, [](int64_t targets) {
+    test::LoudnessModel parts;
+    const auto phrase = test::Phrase(static_cast<int16_t>(targets));
+    parts.config.Record(3, test::Detector(phrase, kWindow));
+    return parts;
+  });
+  Run(state, {largest, Loud(), 1, [](HotwordState* recognizer) {
+                recognizer->main_deep_state->frames_in_buffer = kWindow;
+              }});
 }
 BENCHMARK(Search)->Name("limit/hotword_search")->Iterations(3);
 
 // Many phrases over a short window, which all fire on every step and have their power measured.
 void Phrases(benchmark::State& state) {
-  Run(state,
-      Largest(1, 1 << 22,
-              [](int64_t phrases) {
-                test::LoudnessModel parts;
-                const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
-                std::vector<RecordBuilder> all(phrases, test::Phrase());
-                RecordBuilder detector;
-                detector.U32(1, phrases).U32(2, 1).Records(3, all).Record(4, target).U32(5, 1);
-                parts.config.Record(3, detector);
-                return parts;
-              }),
-      test::Noise(kSecond, 10000));
+  const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t phrases) {
+    test::LoudnessModel parts;
+    const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+    std::vector<RecordBuilder> all(phrases, test::Phrase());
+    RecordBuilder detector;
+    detector.U32(1, phrases).U32(2, 1).Records(3, all).Record(4, target).U32(5, 1);
+    parts.config.Record(3, detector);
+    return parts;
+  });
+  Run(state, {largest});
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
+
+// Many targets of the longest smoothing over the longest window, which the caller clears after the
+// detection on every step. Steps of 40 ms let the targets take more memory than a cache holds.
+void Resets(benchmark::State& state) {
+  const test::LoudnessModel largest = Largest(1, 1 << 16, [](int64_t targets) {
+    test::LoudnessModel parts;
+    parts.frontend.U32(1, 40).U32(2, 40);
+    const auto count = static_cast<uint32_t>(targets);
+    parts.config.Record(3, test::Detector(Phrase(true), kWindow, count, kSmoothing));
+    parts.root.Record(2, test::ManyOutputNetwork(count));
+    return parts;
+  });
+  Run(state, {largest});
+}
+BENCHMARK(Resets)->Name("limit/hotword_resets")->Iterations(3);
+
+// Many targets of the shortest windows, each of whose rings lie apart, which fire on every step and
+// are cleared after it.
+void Targets(benchmark::State& state) {
+  const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t targets) {
+    test::LoudnessModel parts;
+    const auto count = static_cast<uint32_t>(targets);
+    parts.config.Record(3, test::Detector(Phrase(true), 1, count));
+    parts.root.Record(2, test::ManyOutputNetwork(count));
+    return parts;
+  });
+  Run(state, {largest});
+}
+BENCHMARK(Targets)->Name("limit/hotword_targets")->Iterations(3);
+
+// The same targets in a main detector that never fires, which a first stage wakes on every other
+// step, and which is reset as it falls asleep on the others.
+void WakeAndSleep(benchmark::State& state) {
+  const test::LoudnessModel largest = Largest(1, 1 << 16, [](int64_t targets) {
+    test::LoudnessModel parts;
+    const auto count = static_cast<uint32_t>(targets);
+    parts.AddFirstStage();
+    parts.config.Record(3, test::Detector(Phrase(false), kWindow, count, kSmoothing));
+    parts.root.Record(2, test::ManyOutputNetwork(count));
+    return parts;
+  });
+  Run(state, {largest, LoudByTurns()});
+}
+BENCHMARK(WakeAndSleep)->Name("limit/hotword_wake_and_sleep")->Iterations(3);
+
+// Empty confidence intervals, which each verification judges and resets.
+void Intervals(benchmark::State& state) {
+  const test::LoudnessModel largest = Largest(1, 1 << 26, [](int64_t intervals) {
+    test::LoudnessModel parts;
+    parts.AddVerifier(test::VerifierWithEmptyIntervals(static_cast<uint32_t>(intervals)));
+    return parts;
+  });
+  Run(state, {largest});
+}
+BENCHMARK(Intervals)->Name("limit/hotword_intervals")->Iterations(3);
+
+// As many enrolled speakers as a recognizer accepts, each scored on every step: of the widest
+// verifier, whose products they are, and of the narrowest, whose speakers each cost a fixed share.
+void Speakers(benchmark::State& state, uint32_t width) {
+  const test::LoudnessModel parts = test::WideVerifierLoudnessModel(width);
+  const test::Bytes file = parts.Root().Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  const auto speakers = static_cast<int32_t>(bench::LargestThatLoads(
+      1, 1 << 24, [&](int64_t n) { return HotwordAcceptsSpeakers(model.get(), n); }));
+  state.counters["speakers"] = speakers;
+  Run(state, {parts, Loud(), speakers, [](HotwordState* recognizer) {
+                for (int32_t slot = 0; slot < recognizer->num_speakers; ++slot) {
+                  DeepVerifierSpeakerModel& speaker = *recognizer->speaker_models[slot];
+                  speaker.train_count = 1;
+                  speaker.magnitude = 1;  // So that every score divides.
+                  std::fill_n(speaker.activations, speaker.activations_size, 1);
+                }
+              }});
+}
+BENCHMARK_CAPTURE(Speakers, wide, kWindow)->Name("limit/hotword_speakers")->Iterations(3);
+BENCHMARK_CAPTURE(Speakers, narrow, 1)->Name("limit/hotword_speakers_narrow")->Iterations(3);
 
 }  // namespace at_limit
 

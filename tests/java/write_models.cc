@@ -24,5 +24,7 @@ int main(int argc, char** argv) {
     write("hotword" + suffix, test::LongStepLoudnessModel(2000, step).Encode());
     write("endpointer" + suffix, test::LongStepEndpointerModel(2000, step).Encode());
   }
+  // A verifier as wide as the limit lets a speaker's score be, which bounds the slots.
+  write("hotword_wide_verifier.model", test::WideVerifierLoudnessModel(65536).Root().Encode());
   return ok ? 0 : 1;
 }

@@ -138,11 +138,11 @@ void HotwordResultObjects::FillSpeakerResult(JNIEnv* env, const DeepVerifierResu
   FillVerdict(env, verdict != nullptr ? *verdict : DeepVerifierResult());
   env->SetObjectField(result_.get(), result_class_.speaker_result,
                       verdict != nullptr ? speaker_result_.get() : nullptr);
-  if (verdict == nullptr) return;
-  for (int32_t i = 0; i < num_speakers_; ++i) {
-    const float score = verdict->speaker_scores != nullptr ? verdict->speaker_scores[i] : 0.0F;
-    env->SetFloatArrayRegion(speaker_scores_array_.get<jfloatArray>(), i, 1, &score);
-  }
+  // The recognizer has a slot for each score, and they all go at once: a call into the VM for each
+  // would cost far more than scoring the slot.
+  if (verdict == nullptr || num_speakers_ == 0) return;
+  env->SetFloatArrayRegion(speaker_scores_array_.get<jfloatArray>(), 0, num_speakers_,
+                           verdict->speaker_scores);
 }
 
 jobject HotwordResultObjects::NewAdaptResult(JNIEnv* env, jbyteArray speaker_model,

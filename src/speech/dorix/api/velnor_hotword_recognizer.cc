@@ -63,11 +63,17 @@ jlong NativeHotwordRecognizerCreate(JNIEnv* env, jobject hotword_data,
                "Provided hotwordData does not support speaker verification")) {
     return 0;
   }
+  // Enrolling a new speaker borrows a slot, so a verifier always gets one.
+  const int32_t slots = has_verifier ? std::max(num_speakers, 1) : 0;
+  if (!CheckArgument(env, HotwordAcceptsSpeakers(model->data.get(), slots),
+                     "Too many speaker models: scoring them all would take longer than the "
+                     "hotword data allows for a second of audio")) {
+    return 0;
+  }
   const auto build = [&](NativeHotwordRecognizer& self) {
     self.data = model->data.get();
     if (!SetUpChannels(env, *model, self)) return false;
-    // Enrolling a new speaker borrows a slot, so a verifier always gets one.
-    self.state.reset(HotwordStateCreate(self.data, has_verifier ? std::max(num_speakers, 1) : 0));
+    self.state.reset(HotwordStateCreate(self.data, slots));
     return CheckArgument(env, self.state != nullptr, "Error creating hotword state") &&
            self.results.Create(env, HotwordNumHotwords(self.data), has_verifier, num_speakers) &&
            LoadSpeakerModels(env, speaker_models, num_speakers, self);

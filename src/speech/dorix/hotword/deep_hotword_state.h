@@ -45,4 +45,7 @@ struct DeepHotwordState {
 DeepHotwordState* DeepHotwordStateAlloc(const DeepHotwordData* data, MemoryArena* arena);
 void DeepHotwordStateReset(DeepHotwordState* state);
 
+// The work of one DeepHotwordStateReset, in the units of base/cost_limits.h.
+int64_t DeepHotwordStateResetOperations(const DeepHotwordData* data);
+
 }  // namespace dorix

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "speech/dorix/frontend/frontend.h"
+#include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
 #include "speech/dorix/hotword/hotword_process.h"
 
@@ -45,7 +46,12 @@ uint32_t HotwordNumHotwords(const HotwordDataHandle* handle) {
   return handle->data->main_deep_data->num_hotwords;
 }
 
+bool HotwordAcceptsSpeakers(const HotwordDataHandle* data, int32_t num_speakers) {
+  return HotwordSpeakersAreBearable(data->data, num_speakers);
+}
+
 HotwordStateHandle* HotwordStateCreate(const HotwordDataHandle* data, int32_t num_speakers) {
+  if (!HotwordAcceptsSpeakers(data, num_speakers)) return nullptr;
   std::unique_ptr<HotwordStateHandle> handle(new (std::nothrow) HotwordStateHandle);
   if (handle == nullptr) return nullptr;
   handle->state = HotwordStateAlloc(data->data, num_speakers, &handle->arena);

@@ -40,8 +40,12 @@ bool HotwordIsSpeakerModelCompatible(const HotwordDataHandle* handle, const void
                                      size_t size);
 uint8_t HotwordMaxImpostorAttempts(const HotwordDataHandle* handle);
 
+// Whether a recognizer with `num_speakers` slots would keep to the limit on a second's work: each
+// slot is scored at every verification.
+bool HotwordAcceptsSpeakers(const HotwordDataHandle* data, int32_t num_speakers);
+
 // A recognizer with `num_speakers` empty slots, or with none when the model has no verifier.
-// Returns null on failure.
+// Returns null on failure, or when the model does not accept that many slots.
 HotwordStateHandle* HotwordStateCreate(const HotwordDataHandle* data, int32_t num_speakers);
 void HotwordStateFree(HotwordStateHandle* handle);
 

@@ -8,13 +8,18 @@
 
 namespace dorix {
 
-// The work of one second of audio at the worst: the frontend's frames, and on every step the first
-// stage, the main detector or its catch-up, and the verifier. For data whose recognizer fits in
-// memory, and whose networks and searches each keep to the limit for a run.
-int64_t HotwordOperationsPerSecond(const HotwordData* data, uint32_t sample_rate);
+// The work of one second of audio at the worst, for a recognizer with `num_speakers` slots: the
+// frontend's frames, and on every step the first stage, the main detector or its catch-up, the
+// verifier, and the caller's reset after a detection. For data whose recognizer fits in memory,
+// and whose networks and searches each keep to the limit for a run.
+int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers);
 
-// For data that is otherwise complete. Each network and the frontend have been checked alone; this
-// adds what the detectors and the catch-up multiply them by.
-bool HotwordCostIsBearable(const HotwordData* data, uint32_t sample_rate);
+// For data that is otherwise complete, with one speaker slot. Each network and the frontend have
+// been checked alone; this adds what the detectors and the catch-up multiply them by. More slots
+// are the caller's choice, which HotwordSpeakersAreBearable judges.
+bool HotwordCostIsBearable(const HotwordData* data);
+
+// Whether a recognizer with `num_speakers` slots keeps to the limit on a second's work.
+bool HotwordSpeakersAreBearable(const HotwordData* data, int32_t num_speakers);
 
 }  // namespace dorix

@@ -105,6 +105,7 @@ HotwordData* HotwordDataAlloc(const HotwordParams* params, const HotwordModelCon
                               const NnModelConfig* verifier_network, MemoryArena* arena) {
   auto* const data = MemoryArenaNew<HotwordData>(nullptr, arena);
   if (data == nullptr) return nullptr;
+  data->sample_rate = params->sample_rate;
   data->model_config = *config;
   data->event_callback = params->event_callback;
   data->event_callback_context = params->event_callback_context;
@@ -112,8 +113,7 @@ HotwordData* HotwordDataAlloc(const HotwordParams* params, const HotwordModelCon
       BuildMainDetector(main_network, data, arena) &&
       (verifier_network == nullptr || BuildVerifier(verifier_network, data, arena)) &&
       (first_stage_network == nullptr || BuildFirstStage(first_stage_network, data, arena)) &&
-      BuildFrontend(params->sample_rate, data, arena) &&
-      HotwordCostIsBearable(data, params->sample_rate);
+      BuildFrontend(params->sample_rate, data, arena) && HotwordCostIsBearable(data);
   return built ? data : nullptr;
 }
 

@@ -21,6 +21,7 @@ struct HotwordParams {
 };
 
 struct HotwordData {
+  uint32_t sample_rate = 0;
   HotwordModelConfig model_config;
   FrontendData frontend_data;
 

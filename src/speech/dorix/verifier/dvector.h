@@ -25,6 +25,11 @@ void DvectorScoreSpeakers(const DeepVerifierData* data,
                           const DeepVerifierSpeakerModel* const* speaker_models,
                           DeepVerifierState* state);
 
+// The work of the reset before a verdict, the pooling of `frames` frames and a verdict on
+// `num_speakers` slots, in the units of base/cost_limits.h. As if every slot were enrolled.
+int64_t DvectorVerdictOperations(const DeepVerifierData* data, int32_t dimension, int64_t frames,
+                                 int32_t num_speakers);
+
 // Averages the utterance, if any frame was pooled, into `model`. `score` is N / (N + 1) for a model
 // of N utterances.
 void DvectorAdaptSpeakerModel(const DeepVerifierData* data, DeepVerifierState* state,

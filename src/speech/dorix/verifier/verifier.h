@@ -51,4 +51,9 @@ DeepVerifierState* DeepVerifierStateAlloc(const DeepVerifierData* data, int32_t 
 // Forgets the utterance and the verdict on it.
 void DeepVerifierStateReset(DeepVerifierState* state);
 
+// The work of one DeepVerifierStateReset of a state with these sizes, in the units of
+// base/cost_limits.h.
+int64_t DeepVerifierStateResetOperations(const DeepVerifierData* data, int32_t dimension,
+                                         int32_t num_speakers);
+
 }  // namespace dorix

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "speech/dorix/hotword/hotword_cost.h"
+#include "speech/dorix/hotword/hotword_handles.h"
 #include "speech/dorix/hotword/hotword_vectors.h"
 #include "speech/dorix/hotword/loudness_model.h"
 #include "speech/dorix/memory/model_id.h"
@@ -232,6 +234,130 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
     EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
     EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
   }
+}
+
+// Each pair differs only in how far one loop of a reset or a verdict runs, which a detection on
+// every step repeats, and the caller's reset after it.
+TEST(Hotword, CountsEveryResetAndVerdictByHowFarItRuns) {
+  const auto smoothing = [](int16_t frames) {
+    LoudnessModel parts;
+    parts.config.Record(3, Detector(Phrase(), 4, 1, frames));
+    return parts;
+  };
+  const auto first_stage_smoothing = [](int16_t frames) {
+    LoudnessModel parts;
+    parts.AddFirstStage();
+    parts.config.Record(5, Detector(Phrase(), 4, 1, frames));
+    return parts;
+  };
+  const auto targets = [](uint32_t count) {
+    LoudnessModel parts;
+    parts.config.Record(3, Detector(Phrase(), 4, count));
+    parts.root.Record(2, test::ManyOutputNetwork(64));
+    return parts;
+  };
+  const auto window = [](uint32_t frames) {
+    LoudnessModel parts;
+    parts.config.Record(3, Detector(Phrase(), frames));
+    return parts;
+  };
+  const auto phrase_targets = [](int16_t count) {
+    LoudnessModel parts;
+    parts.config.Record(3, Detector(Phrase(count)));
+    return parts;
+  };
+  const auto intervals = [](uint32_t count) {
+    LoudnessModel parts;
+    parts.AddVerifier(test::VerifierWithEmptyIntervals(count));
+    return parts;
+  };
+  const struct {
+    const char* name;
+    LoudnessModel fewer;
+    LoudnessModel more;
+    int32_t fewer_slots = 1;
+    int32_t more_slots = 1;
+  } cases[] = {
+      {"a target's smoothing", smoothing(100), smoothing(200)},
+      {"a first stage's smoothing", first_stage_smoothing(100), first_stage_smoothing(200)},
+      {"targets", targets(32), targets(64)},
+      {"the sliding window", window(1000), window(2000)},
+      {"the targets of a phrase", phrase_targets(1), phrase_targets(8)},
+      {"the verifier's intervals", intervals(1000), intervals(2000)},
+      {"speaker slots", test::WideVerifierLoudnessModel(64), test::WideVerifierLoudnessModel(64),
+       10, 20},
+  };
+  for (const auto& c : cases) {
+    const Bytes fewer_file = c.fewer.Root().Encode();
+    const Bytes more_file = c.more.Root().Encode();
+    const test::HotwordModel fewer = test::LoadHotwordModel(fewer_file);
+    const test::HotwordModel more = test::LoadHotwordModel(more_file);
+    ASSERT_NE(fewer, nullptr) << c.name;
+    ASSERT_NE(more, nullptr) << c.name;
+    EXPECT_LT(HotwordOperationsPerSecond(fewer->data, c.fewer_slots),
+              HotwordOperationsPerSecond(more->data, c.more_slots))
+        << c.name;
+  }
+}
+
+// Files that each ran slower than real time while counted at a small share of the limit: a
+// detection on every step, and the caller's reset after it, would clear a quarter of a gigabyte;
+// a first stage that wakes the main detector on every other step has it cleared as it falls
+// asleep on the others; and every verification walks the intervals. Each is refused, and the same
+// file with a fraction of its size loads.
+TEST(Hotword, RefusesFilesWhoseResetsOrVerdictsTakeLongerThanASecond) {
+  const auto clearing = [](uint32_t num_targets, bool first_stage) {
+    LoudnessModel parts;
+    // A phrase of threshold 0 fires on every step; of the highest, on none.
+    const RecordBuilder phrase = Phrase().F32(1, first_stage ? 65535.0F / 32768 : 0.0F);
+    if (first_stage) parts.AddFirstStage();
+    parts.config.Record(3, Detector(phrase, 65536, num_targets, INT16_MAX));
+    parts.root.Record(2, test::ManyOutputNetwork(num_targets));
+    return parts.Root().Encode();
+  };
+  const auto judging = [](uint32_t num_intervals) {
+    LoudnessModel parts;
+    parts.AddVerifier(test::VerifierWithEmptyIntervals(num_intervals));
+    return parts.Root().Encode();
+  };
+  const struct {
+    const char* name;
+    Bytes accepted;
+    Bytes refused;
+  } cases[] = {
+      {"1,364 targets cleared after a detection on every step", clearing(30, false),
+       clearing(1364, false)},
+      {"1,364 targets cleared as the main detector falls asleep", clearing(30, true),
+       clearing(1364, true)},
+      {"13 million intervals", judging(130'000), judging(13'000'000)},
+  };
+  const test::LogCapture quiet;
+  for (const auto& [name, accepted, refused] : cases) {
+    EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
+    EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
+  }
+}
+
+// Each slot is scored at every verification, so a recognizer of 1,000 speakers of a verifier of
+// 65,536 outputs would take longer than the audio. It is refused, and the model still serves.
+TEST(Hotword, RefusesARecognizerOfMoreSpeakersThanASecondCanScore) {
+  const Bytes file = test::WideVerifierLoudnessModel(65536).Root().Encode();
+  const test::HotwordModel model = test::LoadHotwordModel(file);
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(HotwordAcceptsSpeakers(model.get(), 1000));
+  EXPECT_EQ(test::NewRecognizer(model, 1000), nullptr);
+
+  ASSERT_TRUE(HotwordAcceptsSpeakers(model.get(), 10));
+  const test::Recognizer recognizer = test::NewRecognizer(model, 10);
+  ASSERT_NE(recognizer, nullptr);
+  int detections = 0;
+  test::Listen(recognizer, Bang(), kFrame, [&](const HotwordProcessResult& result, size_t) {
+    ASSERT_NE(result.verifier_result, nullptr);
+    EXPECT_EQ(result.verifier_result->num_speakers, 10);
+    ++detections;
+    HotwordReset(recognizer.get());
+  });
+  EXPECT_GT(detections, 0);
 }
 
 TEST(Hotword, RefusesEveryPrefixAndEveryChangedByteWithoutALeak) {

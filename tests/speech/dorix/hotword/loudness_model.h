@@ -21,10 +21,16 @@ inline RecordBuilder Phrase(int16_t num_targets = 1) {
   return RecordBuilder().F32(1, 0.4F).I16(2, num_targets).Array(3, ids, 2);
 }
 
-inline RecordBuilder Detector(const RecordBuilder& phrase, uint32_t sliding_window = 4) {
-  const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+// Its targets each smooth over `smoothing` frames, and take any average.
+inline RecordBuilder Detector(const RecordBuilder& phrase, uint32_t sliding_window = 4,
+                              uint32_t num_targets = 1, int16_t smoothing = 1) {
+  const RecordBuilder target = RecordBuilder().I16(1, smoothing).F32(2, 0);
   RecordBuilder detector;
-  return detector.U32(1, 1).U32(2, 1).Record(3, phrase).Record(4, target).U32(5, sliding_window);
+  return detector.U32(1, 1)
+      .U32(2, num_targets)
+      .Record(3, phrase)
+      .Records(4, std::vector<RecordBuilder>(num_targets, target))
+      .U32(5, sliding_window);
 }
 
 // Windows of one frame each, `stride` frames apart, the first `delay` strides early.
@@ -37,6 +43,11 @@ inline RecordBuilder Window(uint32_t count, uint32_t stride = 0, uint32_t delay 
 // Of any width, after the four channels.
 inline RecordBuilder WideNetwork(uint32_t width) {
   return NnModelRecord({NnSumLayerRecord(4, width), NnSumLayerRecord(width, 1)});
+}
+
+// With `num_outputs` equal outputs, for as many targets.
+inline RecordBuilder ManyOutputNetwork(uint32_t num_outputs) {
+  return NnModelRecord({NnSumLayerRecord(4, 1), NnSumLayerRecord(1, num_outputs)});
 }
 
 struct LoudnessModel {
@@ -65,6 +76,21 @@ struct LoudnessModel {
     return RecordBuilder(root).Record(1, RecordBuilder(config).Record(2, frontend));
   }
 };
+
+// A verifier's record with `count` empty confidence intervals. An empty record is the one byte
+// that counts its fields, so the list is written as bytes: millions of records would each take a
+// block of their own.
+inline RecordBuilder VerifierWithEmptyIntervals(uint32_t count) {
+  return RecordBuilder().F32(2, 0.5F).U32(9, count).Array(10, std::vector<uint8_t>(count), 1);
+}
+
+// With a verifier of `width` equal outputs, each of which every speaker's score reads.
+inline LoudnessModel WideVerifierLoudnessModel(uint32_t width) {
+  LoudnessModel parts;
+  parts.AddVerifier(RecordBuilder().F32(2, 0.5F));
+  parts.root.Record(4, ManyOutputNetwork(width));
+  return parts;
+}
 
 // Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
 // back over all of them.

@@ -121,7 +121,8 @@ public final class VelnorHotwordRecognizer extends ModelUser {
    * @param hotwordData the model, which may be closed while this recognizer is in use
    * @param speakerModelBytes the speakers' models, which are copied; null leaves a slot empty
    * @throws NullPointerException if an argument is null, or {@code hotwordData} has been closed
-   * @throws IllegalArgumentException if a speaker model is damaged or from another verifier
+   * @throws IllegalArgumentException if a speaker model is damaged or from another verifier, or if
+   *     scoring every slot at each detection would take longer than the model allows
    * @throws UnsupportedOperationException if there are slots, but the model has no verifier
    */
   public VelnorHotwordRecognizer(VelnorHotwordData hotwordData, byte[][] speakerModelBytes) {

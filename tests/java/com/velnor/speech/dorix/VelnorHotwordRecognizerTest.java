@@ -199,6 +199,27 @@ class VelnorHotwordRecognizerTest {
   }
 
   @Test
+  void refusesMoreSpeakersThanASecondCanScoreAndKeepsTheData() {
+    // A square wave of 2 kHz, which the model takes for its phrase.
+    byte[] loud = new byte[2 * RATE];
+    for (int i = 0; i < loud.length; i += 2) {
+      loud[i + 1] = (byte) (i / 8 % 2 == 0 ? 0x40 : 0xc0);
+    }
+    try (var data = new VelnorHotwordData(builtModel("hotword_wide_verifier"), RATE)) {
+      assertThrown(
+          ARGUMENT,
+          "Too many speaker models: scoring them all would take longer than the hotword data"
+              + " allows for a second of audio",
+          create(data, new byte[1000][]));
+      try (var recognizer = new VelnorHotwordRecognizer(data, new byte[10][])) {
+        VelnorHotwordResult result = recognizer.process(loud, 0, loud.length);
+        assertTrue(result.hotwordDetected);
+        assertEquals(10, result.speakerResult.speakerScores.length);
+      }
+    }
+  }
+
+  @Test
   void closedObjectsThrow() {
     var data = new VelnorHotwordData(model, RATE);
     var recognizer = new VelnorHotwordRecognizer(data);
