@@ -114,6 +114,14 @@ int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples) {
   return std::max(every_step, OperationsOver(data.sample_rate, cycle_samples, cycle));
 }
 
+// Every call reports each phrase of the main detector, and Java copies each into its own object
+// with a call into the VM for each field: 512 operations, as measured, more than the time of its
+// search and its power together. The ideal buffer makes a call of every step.
+int64_t ReportOperations(const HotwordData& data) {
+  constexpr int64_t kOperationsPerReportedPhrase = 512;
+  return int64_t{data.main_deep_data->num_hotwords} * kOperationsPerReportedPhrase;
+}
+
 // With one speaker slot. More are the caller's choice: HotwordSpeakersAreBearable judges their
 // work, and the recognizer's arena their memory.
 bool StateFits(const HotwordData* data) {
@@ -128,8 +136,8 @@ int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers
   const auto step_samples = static_cast<int64_t>(FrontendSamplesPerWindow(&frontend));
   // The main detector may fire on every step, and the caller then resets the recognizer. Only one
   // reset a step can follow a detection, for the caller offers a step at a time.
-  int64_t step =
-      VerifierRunOperations(*data, num_speakers) + RecognizerResetOperations(*data, num_speakers);
+  int64_t step = ReportOperations(*data) + VerifierRunOperations(*data, num_speakers) +
+                 RecognizerResetOperations(*data, num_speakers);
   if (data->first_stage_model != nullptr) {
     step += DetectorStepOperations(data->first_stage_model, data->first_stage_window,
                                    data->first_stage_deep_data, frontend);

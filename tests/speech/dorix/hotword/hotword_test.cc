@@ -36,6 +36,16 @@ test::Samples Bang() {
 
 RecordBuilder Verifier() { return RecordBuilder().F32(2, 0.5F); }
 
+// `count` phrases of one target, each of which Java copies out after every step.
+LoudnessModel Phrases(uint32_t count) {
+  LoudnessModel parts;
+  const RecordBuilder target = RecordBuilder().I16(1, 1).F32(2, 0);
+  RecordBuilder detector;
+  detector.U32(1, count).U32(2, 1).Records(3, std::vector<RecordBuilder>(count, Phrase()));
+  parts.config.Record(3, detector.Record(4, target).U32(5, 1));
+  return parts;
+}
+
 TEST(Vectors, hotword) {
   test::ReplayVectors("hotword", test::HotwordCaseKeys(), test::RunHotwordCase);
 }
@@ -236,9 +246,9 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
   }
 }
 
-// Each pair differs only in how far one loop of a reset or a verdict runs, which a detection on
-// every step repeats, and the caller's reset after it.
-TEST(Hotword, CountsEveryResetAndVerdictByHowFarItRuns) {
+// Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a
+// detection on every step repeats, and the caller's reset after it.
+TEST(Hotword, CountsEveryResetVerdictAndReportByHowFarItRuns) {
   const auto smoothing = [](int16_t frames) {
     LoudnessModel parts;
     parts.config.Record(3, Detector(Phrase(), 4, 1, frames));
@@ -283,6 +293,7 @@ TEST(Hotword, CountsEveryResetAndVerdictByHowFarItRuns) {
       {"targets", targets(32), targets(64)},
       {"the sliding window", window(1000), window(2000)},
       {"the targets of a phrase", phrase_targets(1), phrase_targets(8)},
+      {"phrases", Phrases(1), Phrases(2)},
       {"the verifier's intervals", intervals(1000), intervals(2000)},
       {"speaker slots", test::WideVerifierLoudnessModel(64), test::WideVerifierLoudnessModel(64),
        10, 20},
@@ -336,6 +347,16 @@ TEST(Hotword, RefusesFilesWhoseResetsOrVerdictsTakeLongerThanASecond) {
     EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
     EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
   }
+}
+
+// The most phrases that loaded while nothing counted their copying out to Java took three times as
+// long through Java as without it. They are refused now, and half as many load.
+TEST(Hotword, RefusesMorePhrasesThanJavaCanBeToldOfInASecond) {
+  const Bytes half = Phrases(5235).Root().Encode();
+  const Bytes all = Phrases(10471).Root().Encode();
+  const test::LogCapture quiet;
+  EXPECT_NE(test::LoadHotwordModel(half), nullptr);
+  EXPECT_EQ(test::LoadHotwordModel(all), nullptr);
 }
 
 // Each slot is scored at every verification, so a recognizer of 1,000 speakers of a verifier of
