@@ -195,6 +195,30 @@ void Phrases(benchmark::State& state) {
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
 
+// A streaming convolution, which only a recognizer runs, of many filters over a few patches: each
+// step computes the newest patch of every filter and ages the others.
+void StreamingConvolution(benchmark::State& state) {
+  constexpr uint32_t kPatches = 16;
+  Run(state,
+      Largest(1, 1 << 16,
+              [](int64_t filters) {
+                test::LoudnessModel parts;
+                const auto count = static_cast<uint32_t>(filters);
+                const RecordBuilder layer =
+                    test::NnLayerRecord(8 * kPatches, std::vector<int8_t>(4 * count + 8, 1),
+                                        std::vector<int32_t>(count))
+                        .U32(5, count * kPatches)
+                        .U32(6, 4);
+                parts.root.Record(
+                    2, test::NnModelRecord({test::WithPatches(layer, kNnLayerStreamingConvolution,
+                                                              {1, 4, 1, 4}, count),
+                                            test::NnSumLayerRecord(count * kPatches, 1)}));
+                return parts;
+              }),
+      test::Noise(kSecond, 10000));
+}
+BENCHMARK(StreamingConvolution)->Name("limit/hotword_streaming_convolution")->Iterations(3);
+
 }  // namespace at_limit
 
 }  // namespace

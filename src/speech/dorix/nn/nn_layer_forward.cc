@@ -7,8 +7,9 @@
 namespace dorix {
 namespace {
 
-// The outputs that are computed together, on the stack.
-constexpr size_t kBlockSize = 128;
+// The outputs that are computed together, on the stack. A depthwise layer reads this many weights
+// of each tap in one stretch.
+constexpr size_t kBlockSize = 1024;
 
 // Computes `count` outputs, of which the first has weight row (or column) and bias `first`.
 template <typename Input>

@@ -14,6 +14,22 @@ NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
   return index + 1 == num_layers ? NnLayerPlace::kLast : NnLayerPlace::kHidden;
 }
 
+// What the output activation costs for each output, beyond what the last layer counts for it, as
+// measured against a product: a softmax takes an exponential of each, and the fixed-point curves a
+// division or two.
+int64_t ActivationOperations(NnOutputActivation activation) {
+  switch (activation) {
+    case kNnOutputFloatSoftmax:
+      return 16;
+    case kNnOutputFixedSoftmax:
+      return 64;
+    case kNnOutputFixedSigmoid:
+      return 40;
+    default:
+      return 0;
+  }
+}
+
 // A layer that stacks its predecessor's outputs has to keep all that it hops over.
 bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
   return before.num_outputs >= layer.num_inputs ||
@@ -50,7 +66,14 @@ NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnMode
   const bool built =
       (config->type == kNnModelNative && NnNativeModelAlloc(stacker_step, *config, model, arena)) ||
       (config->type == kNnModelEmbedded && NnQevModelAlloc(*config, model, arena));
-  return built ? model : nullptr;
+  if (!built) return nullptr;
+  model->operations += RepeatedOperations(NnModelOutputSize(model),
+                                          ActivationOperations(model->output_activation));
+  if (model->operations > kMaxOperationsPerFrame) {
+    NnModelRelease(model);
+    return nullptr;
+  }
+  return model;
 }
 
 bool NnModelLayersAlloc(NnModel* model, MemoryArena* arena) {

@@ -15,21 +15,12 @@ using test::NnModelRecord;
 using test::NnSumLayerRecord;
 using test::RecordBuilder;
 using test::SmallNetwork;
+using test::WithPatches;
 
 TEST(Vectors, small_network) {
   test::ReplayVectors("small_network",
                       {"model", "stacker_step", "window_frames", "transcript", "refused"},
                       test::RunSmallNetworkCase);
-}
-
-RecordBuilder WithPatches(RecordBuilder layer, NnLayerKind kind, PatchGeometry patch,
-                          uint16_t filters) {
-  RecordBuilder geometry;
-  geometry.U8(1, patch.patch_frames)
-      .U8(2, patch.patch_width)
-      .U8(3, patch.frame_stride)
-      .U8(4, patch.width_stride);
-  return layer.U8(14, kind).Record(15, geometry.U16(5, filters));
 }
 
 // A layer without arrays, of any size.
