@@ -195,14 +195,15 @@ void Phrases(benchmark::State& state) {
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
 
-// A streaming convolution, which only a recognizer runs, of many filters over a few patches: each
-// step computes the newest patch of every filter and ages the others.
+// A streaming convolution, which only a recognizer runs, of many filters over two patches in frames
+// of a millisecond: each step computes the newest patch of every filter and ages the other.
 void StreamingConvolution(benchmark::State& state) {
-  constexpr uint32_t kPatches = 16;
+  constexpr uint32_t kPatches = 2;
   Run(state,
       Largest(1, 1 << 16,
               [](int64_t filters) {
                 test::LoudnessModel parts;
+                parts.frontend.U32(1, 1).U32(2, 1);
                 const auto count = static_cast<uint32_t>(filters);
                 const RecordBuilder layer =
                     test::NnLayerRecord(8 * kPatches, std::vector<int8_t>(4 * count + 8, 1),

@@ -48,7 +48,7 @@ void ComputeNewPatches(const int16_t* input, const NnLayer& layer, size_t patch_
                        int8_t* output) {
   const size_t patches = layer.num_patches;
   const size_t filters = layer.num_filters;
-  const auto kept = static_cast<uint16_t>(filters * patches);
+  const size_t kept = filters * patches;
   if (layer.new_patches != 0 && layer.new_patches < kept) {
     std::copy(output + layer.new_patches, output + kept, output);
   }

@@ -16,7 +16,7 @@ NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
 
 // What the output activation costs for each output, beyond what the last layer counts for it, as
 // measured against a product: a softmax takes an exponential of each, and the fixed-point curves a
-// division or two.
+// division or two. Each run of the network, native or embedded, ends with it.
 int64_t ActivationOperations(NnOutputActivation activation) {
   switch (activation) {
     case kNnOutputFloatSoftmax:
@@ -66,14 +66,7 @@ NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnMode
   const bool built =
       (config->type == kNnModelNative && NnNativeModelAlloc(stacker_step, *config, model, arena)) ||
       (config->type == kNnModelEmbedded && NnQevModelAlloc(*config, model, arena));
-  if (!built) return nullptr;
-  model->operations += RepeatedOperations(NnModelOutputSize(model),
-                                          ActivationOperations(model->output_activation));
-  if (model->operations > kMaxOperationsPerFrame) {
-    NnModelRelease(model);
-    return nullptr;
-  }
-  return model;
+  return built ? model : nullptr;
 }
 
 bool NnModelLayersAlloc(NnModel* model, MemoryArena* arena) {
@@ -91,7 +84,10 @@ int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
   constexpr int64_t kCallOperations = 256;
   // What the gather reads. It may write far fewer places, where patches land on one another.
   const int64_t gathered = InputWindowFrames(*window) * num_channels;
-  return std::max(window->count, 0) * (gathered + model->operations + kCallOperations);
+  const int64_t activation =
+      int64_t{NnModelOutputSize(model)} * ActivationOperations(model->output_activation);
+  return RepeatedOperations(std::max(window->count, 0),
+                            gathered + model->operations + activation + kCallOperations);
 }
 
 uint32_t NnModelInputBufferSize(const NnModel* model) {
