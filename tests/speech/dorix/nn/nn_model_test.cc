@@ -145,27 +145,35 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
 }
 
 TEST(NnModel, LayersWiderThanOneBlockOfOutputs) {
-  constexpr int kWidth = 200;
+  constexpr int kWidth = 1104;
   std::vector<int8_t> ramp(kWidth);
   std::vector<int8_t> rows(4 * kWidth);
   std::vector<int8_t> identity(kWidth * kWidth);
   for (int i = 0; i < kWidth; ++i) {
-    rows[4 * i] = ramp[i] = static_cast<int8_t>(i - 100);
+    rows[4 * i] = ramp[i] = static_cast<int8_t>(i % 200 - 100);
     identity[i * kWidth + i] = 1;
   }
   const std::vector<int32_t> biases(ramp.begin(), ramp.end());
+  // Three taps whose sum is the ramp, so that a sum that takes a tap of another column differs.
+  std::vector<int8_t> taps = ramp;
+  taps.insert(taps.end(), ramp.begin(), ramp.end());
+  for (const int8_t tap : ramp) taps.push_back(static_cast<int8_t>(-tap));
   const RecordBuilder dense = NnLayerRecord(4, rows, biases).U32(3, 2);
   const RecordBuilder first_layers[] = {
       dense,
       WithPatches(dense, kNnLayerStreamingConvolution, {1, 4, 1, 4}, kWidth),
       NnLayerRecord(kWidth, ramp, biases).U32(3, 2).U32(6, 1).U8(14, kNnLayerDepthwise),
+      NnLayerRecord(3 * kWidth, taps, biases).U32(3, 2).U32(6, 3).U8(14, kNnLayerDepthwise),
   };
   for (const RecordBuilder& first : first_layers) {
+    SCOPED_TRACE(&first - first_layers);
     SmallNetwork network(
         NnModelRecord({first, NnLayerRecord(kWidth, identity, std::vector<int32_t>(kWidth))})
             .Encode());
+    ASSERT_NE(network.model(), nullptr);
     ASSERT_NE(network.state(), nullptr);
-    EXPECT_EQ(network.Forward(test::Samples(kWidth, 1)), test::Samples(ramp.begin(), ramp.end()));
+    EXPECT_EQ(network.Forward(test::Samples(3 * kWidth, 1)),
+              test::Samples(ramp.begin(), ramp.end()));
   }
 }
 
