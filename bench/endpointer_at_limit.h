@@ -24,11 +24,11 @@ struct Shape {
   uint32_t frame_step_ms = 10;
   uint32_t frame_size_ms = 25;
   int32_t channels = 32;
-  uint32_t gain_normalisation = 0;  // Its mode.
-  int32_t context = 0;              // On both sides of the window.
-  uint32_t hidden = 8;              // Outputs of the first layer.
-  int32_t history = 15;             // Frames of the machine's windows.
-  test::Bytes embedded;             // An engine's network, in place of the small one.
+  uint32_t gain_normalisation = 0;             // Its mode.
+  int32_t context = 0;                         // On both sides of the window.
+  uint32_t hidden = 8;                         // Outputs of the first layer.
+  int32_t history = 15;                        // Frames of the machine's windows.
+  test::Bytes embedded;                        // An engine's network, in place of the small one.
   std::optional<test::RecordBuilder> network;  // A small network in place of the one above.
 };
 

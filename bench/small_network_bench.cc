@@ -67,9 +67,8 @@ constexpr dorix::PatchGeometry kHiddenPatch = {1, 8, 1, 8};
 RecordBuilder Patches(dorix::NnLayerKind kind, const dorix::PatchGeometry& patch, uint32_t patches,
                       uint32_t stride, uint32_t rows) {
   const uint32_t area = patch.patch_frames * patch.patch_width;
-  const RecordBuilder layer =
-      NnLayerRecord(patches * stride, std::vector<int8_t>(rows * area + kSummed, 1),
-                    std::vector<int32_t>(rows));
+  const RecordBuilder layer = NnLayerRecord(
+      patches * stride, std::vector<int8_t>(rows * area + kSummed, 1), std::vector<int32_t>(rows));
   return WithPatches(RecordBuilder(layer).U32(5, patches).U32(6, area), kind, patch, 1);
 }
 
@@ -116,7 +115,8 @@ BENCHMARK(MaxPooling)->Name("limit/small_network_pooling")->Iterations(3);
 // Many taps of many outputs, in frames of 100 ms.
 RecordBuilder Depthwise(uint32_t taps, uint32_t outputs) {
   const size_t weights = size_t{taps} * outputs;
-  return NnLayerRecord(taps * outputs, std::vector<int8_t>(weights, 1), std::vector<int32_t>(outputs))
+  return NnLayerRecord(taps * outputs, std::vector<int8_t>(weights, 1),
+                       std::vector<int32_t>(outputs))
       .U32(6, taps)
       .U8(14, dorix::kNnLayerDepthwise);
 }
@@ -145,8 +145,11 @@ void Activation(benchmark::State& state, dorix::NnOutputActivation activation) {
   Run(state, Largest(1, 1 << 21, [&](int64_t outputs) {
         Shape shape;
         const auto count = static_cast<uint32_t>(outputs);
-        const RecordBuilder first = NnLayerRecord(kWindow, Varied(kWindow * kSummed), std::vector<int32_t>(kSummed));
-        const RecordBuilder last = NnLayerRecord(kSummed, Varied(kSummed * count), std::vector<int32_t>(count)).U32(3, 1024);
+        const RecordBuilder first =
+            NnLayerRecord(kWindow, Varied(kWindow * kSummed), std::vector<int32_t>(kSummed));
+        const RecordBuilder last =
+            NnLayerRecord(kSummed, Varied(kSummed * count), std::vector<int32_t>(count))
+                .U32(3, 1024);
         shape.network = NnModelRecord({first, last}).U32(9, activation);
         return shape;
       }));
@@ -172,7 +175,9 @@ void RowsApart(benchmark::State& state) {
   Run(state, Largest(1, 1 << 21, [&](int64_t outputs) {
         Shape shape;
         const auto count = static_cast<uint32_t>(outputs);
-        const RecordBuilder last = NnLayerRecord(kSummed, std::vector<int8_t>(64 * count), std::vector<int32_t>(count)).U32(6, 64);
+        const RecordBuilder last =
+            NnLayerRecord(kSummed, std::vector<int8_t>(64 * count), std::vector<int32_t>(count))
+                .U32(6, 64);
         shape.network = NnModelRecord({NnSumLayerRecord(kWindow, kSummed), last});
         return shape;
       }));

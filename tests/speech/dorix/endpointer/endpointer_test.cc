@@ -139,20 +139,20 @@ TEST(Endpointer, RefusesSmallNetworksThatTheirWorkWouldMakeTooSlow) {
     return parts.Root().Encode();
   };
   // Every window of 255 rows of one value, each row its own pass.
-  const test::RecordBuilder pooling = NnModelRecord(
-      {NnSumLayerRecord(24, 255),
-       test::WithPatches(NnLayerRecord(255, {}, {}).U32(5, 65535), kNnLayerMaxPooling,
-                         {1, 255, 1, 0}, 1),
-       NnSumLayerRecord(65535, 1)});
+  const test::RecordBuilder pooling =
+      NnModelRecord({NnSumLayerRecord(24, 255),
+                     test::WithPatches(NnLayerRecord(255, {}, {}).U32(5, 65535), kNnLayerMaxPooling,
+                                       {1, 255, 1, 0}, 1),
+                     NnSumLayerRecord(65535, 1)});
   // 8,192 taps of 4,096 outputs, over a window that fills its input.
   constexpr uint32_t kTaps = 8192;
   constexpr uint32_t kColumns = 4096;
-  const test::RecordBuilder depthwise = NnModelRecord(
-      {NnLayerRecord(kTaps * kColumns, std::vector<int8_t>(kTaps * kColumns),
-                     std::vector<int32_t>(kColumns))
-           .U32(6, kTaps)
-           .U8(14, kNnLayerDepthwise),
-       NnSumLayerRecord(kColumns, 1)});
+  const test::RecordBuilder depthwise =
+      NnModelRecord({NnLayerRecord(kTaps * kColumns, std::vector<int8_t>(kTaps * kColumns),
+                                   std::vector<int32_t>(kColumns))
+                         .U32(6, kTaps)
+                         .U8(14, kNnLayerDepthwise),
+                     NnSumLayerRecord(kColumns, 1)});
   constexpr int32_t kDepthwiseFrames = kTaps * kColumns / test::EndpointerModel::kChannels;
   const test::RecordBuilder softmax =
       NnModelRecord({NnSumLayerRecord(24, 8), NnSumLayerRecord(8, 669377)})

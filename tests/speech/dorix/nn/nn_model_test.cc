@@ -92,8 +92,7 @@ int64_t RunOperations(const RecordBuilder& record, uint32_t stacker_step = 1) {
 TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
   const RecordBuilder square = NnSumLayerRecord(8, 8);
   const auto pooling = [&](uint8_t rows) {
-    const RecordBuilder layer =
-        WithPatches(Idle(24, 6), kNnLayerMaxPooling, {1, rows, 1, 2}, 3);
+    const RecordBuilder layer = WithPatches(Idle(24, 6), kNnLayerMaxPooling, {1, rows, 1, 2}, 3);
     return NnModelRecord({NnSumLayerRecord(8, 24), layer, NnSumLayerRecord(6, 1)});
   };
   const auto convolution = [&](uint32_t patches) {
@@ -105,9 +104,8 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
   const auto depthwise = [&](uint32_t taps, uint32_t outputs) {
     const RecordBuilder layer = NnLayerRecord(taps * outputs, std::vector<int8_t>(taps * outputs),
                                               std::vector<int32_t>(outputs));
-    return NnModelRecord(
-        {square, RecordBuilder(layer).U32(6, taps).U8(14, kNnLayerDepthwise),
-         NnSumLayerRecord(outputs, 1)});
+    return NnModelRecord({square, RecordBuilder(layer).U32(6, taps).U8(14, kNnLayerDepthwise),
+                          NnSumLayerRecord(outputs, 1)});
   };
   const auto streaming = WithPatches(
       NnLayerRecord(32, std::vector<int8_t>(24), std::vector<int32_t>(2)).U32(5, 8).U32(6, 4),
@@ -121,8 +119,7 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
     int64_t more;
   } cases[] = {
       {"rows of a pooling window", RunOperations(pooling(2)), RunOperations(pooling(4))},
-      {"patches of a convolution", RunOperations(convolution(4)),
-       RunOperations(convolution(8))},
+      {"patches of a convolution", RunOperations(convolution(4)), RunOperations(convolution(8))},
       {"taps of a depthwise layer", RunOperations(depthwise(2, 16)),
        RunOperations(depthwise(4, 16))},
       {"columns of a depthwise layer that no group takes", RunOperations(depthwise(4, 17)),
