@@ -112,7 +112,8 @@ void MaxPooling(benchmark::State& state) {
 }
 BENCHMARK(MaxPooling)->Name("limit/small_network_pooling")->Iterations(3);
 
-// Many taps of many outputs, in frames of 100 ms.
+// Many taps of many outputs, in frames of 100 ms. A single output, or a few more than the groups of
+// 8 take, puts each tap through the slower path of the columns left over.
 RecordBuilder Depthwise(uint32_t taps, uint32_t outputs) {
   const size_t weights = size_t{taps} * outputs;
   return NnLayerRecord(taps * outputs, std::vector<int8_t>(weights, 1),
@@ -136,8 +137,11 @@ BENCHMARK_CAPTURE(DepthwiseLayer, first, true, 4096)
 BENCHMARK_CAPTURE(DepthwiseLayer, hidden, false, 4096)
     ->Name("limit/small_network_depthwise_hidden")
     ->Iterations(3);
-BENCHMARK_CAPTURE(DepthwiseLayer, narrow, true, 7)
+BENCHMARK_CAPTURE(DepthwiseLayer, narrow, false, 1)
     ->Name("limit/small_network_depthwise_narrow")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(DepthwiseLayer, ragged, true, 71)
+    ->Name("limit/small_network_depthwise_ragged")
     ->Iterations(3);
 
 // A last layer of many outputs whose sums differ, so that the activation takes all its paths.

@@ -74,24 +74,25 @@ void SumRows(const Input* input, const int8_t* weights, size_t stride, size_t te
   }
 }
 
-// Whole groups of columns go tap by tap, so that memory is read in order; the few columns left over
-// go one at a time, down all the taps, which for a narrow layer is in order too. The sums wrap, so
-// the order of the terms does not change them.
+// Tap by tap, so that memory is read in order: whole groups of columns at once, and the few left
+// over one at a time. The sums wrap, so the order of the terms does not change them.
 template <typename Input>
 void SumColumns(const Input* input, const int8_t* weights, size_t stride, size_t terms,
                 size_t count, int32_t* sums) {
-  const size_t groups = count / kLanes;
-  std::fill_n(sums, groups * kLanes, 0);
-  for (size_t t = 0; groups != 0 && t < terms; ++t) {
-    AddColumnProducts(input + t * stride, weights + t * stride, groups, sums);
-  }
-  for (size_t c = groups * kLanes; c < count; ++c) {
-    int32_t sum = 0;
-    for (size_t t = 0; t < terms; ++t) {
-      sum = WrappingAdd(sum, input[t * stride + c] * weights[t * stride + c]);
+  const size_t grouped = count / kLanes * kLanes;
+  const size_t lone = count - grouped;
+  // Kept apart from `sums`, so that the compiler knows that no store to them changes the input.
+  int32_t lone_sums[kLanes] = {};
+  std::fill_n(sums, grouped, 0);
+  for (size_t t = 0; t < terms; ++t) {
+    const Input* const values = input + t * stride;
+    const int8_t* const taps = weights + t * stride;
+    if (grouped != 0) AddColumnProducts(values, taps, grouped / kLanes, sums);
+    for (size_t c = 0; c < lone; ++c) {
+      lone_sums[c] = WrappingAdd(lone_sums[c], values[grouped + c] * taps[grouped + c]);
     }
-    sums[c] = sum;
   }
+  std::copy_n(lone_sums, lone, sums + grouped);
 }
 
 void AddBiases(const int32_t* biases, bool linear, size_t count, int32_t* sums) {

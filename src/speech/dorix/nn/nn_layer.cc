@@ -18,10 +18,10 @@ constexpr int64_t kOperationsPerOutput = 16;
 // its F values, whose cost to set up dwarfs that of a product when they are small.
 constexpr int64_t kOperationsPerPatch = 64;
 constexpr int64_t kOperationsPerPoolingRow = 8;
-// A depthwise layer sums whole groups of 8 columns tap by tap, widening each and adding it to the
-// sums in memory, and each column left over alone, down all its taps.
+// A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
+// in memory, and then each column left over alone.
 constexpr int64_t kOperationsPerTap = 2;
-constexpr int64_t kOperationsPerLoneTap = 5;
+constexpr int64_t kOperationsPerLoneTap = 8;
 
 // How far one run reaches into each array, and how many products it forms.
 struct Reach {
