@@ -195,10 +195,11 @@ void Phrases(benchmark::State& state) {
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
 
-// A streaming convolution, which only a recognizer runs, of many filters over two patches in frames
-// of a millisecond: each step computes the newest patch of every filter and ages the other.
+// A streaming convolution, which only a recognizer runs, of many filters in frames of a millisecond.
+// Each step computes the newest patch of every filter, and ages the others, which cost far less:
+// with a single patch, the filters are as many as the limit allows.
 void StreamingConvolution(benchmark::State& state) {
-  constexpr uint32_t kPatches = 2;
+  constexpr uint32_t kPatches = 1;
   Run(state,
       Largest(1, 1 << 16,
               [](int64_t filters) {
