@@ -195,9 +195,9 @@ void Phrases(benchmark::State& state) {
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
 
-// A streaming convolution, which only a recognizer runs, of many filters in frames of a millisecond.
-// Each step computes the newest patch of every filter, and ages the others, which cost far less:
-// with a single patch, the filters are as many as the limit allows.
+// A streaming convolution, which only a recognizer runs, of many filters in 1 ms frames. Each step
+// computes the newest patch of every filter and ages the others, which cost far less: with a
+// single patch, the filters are as many as the limit allows.
 void StreamingConvolution(benchmark::State& state) {
   constexpr uint32_t kPatches = 1;
   Run(state,
