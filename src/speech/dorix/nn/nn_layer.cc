@@ -16,7 +16,7 @@ constexpr int64_t kLayerOperations = 64;
 constexpr int64_t kOperationsPerOutput = 16;
 // Each patch is a pass of its own over the filters' rows, and each row of a pooling window one over
 // its F values, whose cost to set up dwarfs that of a product when they are small.
-constexpr int64_t kOperationsPerPatch = 64;
+constexpr int64_t kOperationsPerPatch = 128;
 constexpr int64_t kOperationsPerPoolingRow = 8;
 // A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
 // in memory, and then each column left over alone.
