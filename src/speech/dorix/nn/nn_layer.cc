@@ -21,7 +21,7 @@ constexpr int64_t kOperationsPerPoolingRow = 8;
 // A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
 // in memory, and then each column left over alone.
 constexpr int64_t kOperationsPerTap = 2;
-constexpr int64_t kOperationsPerLoneTap = 8;
+constexpr int64_t kOperationsPerLoneTap = 12;
 
 // How far one run reaches into each array, and how many products it forms.
 struct Reach {
