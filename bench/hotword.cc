@@ -300,6 +300,29 @@ void Speakers(benchmark::State& state, uint32_t width) {
 BENCHMARK_CAPTURE(Speakers, wide, kWindow)->Name("limit/hotword_speakers")->Iterations(3);
 BENCHMARK_CAPTURE(Speakers, narrow, 1)->Name("limit/hotword_speakers_narrow")->Iterations(3);
 
+// A streaming convolution, which only a recognizer runs, of many filters in 1 ms frames. Each step
+// computes the newest patch of every filter and ages the others, which cost far less: with a
+// single patch, the filters are as many as the limit allows.
+void StreamingConvolution(benchmark::State& state) {
+  constexpr uint32_t kPatches = 1;
+  const test::LoudnessModel largest = Largest(1, 1 << 16, [](int64_t filters) {
+    test::LoudnessModel parts;
+    parts.frontend.U32(1, 1).U32(2, 1);
+    const auto count = static_cast<uint32_t>(filters);
+    const RecordBuilder layer =
+        test::NnLayerRecord(8 * kPatches, std::vector<int8_t>(4 * count + 8, 1),
+                            std::vector<int32_t>(count))
+            .U32(5, count * kPatches)
+            .U32(6, 4);
+    parts.root.Record(2, test::NnModelRecord({test::WithPatches(layer, kNnLayerStreamingConvolution,
+                                                                {1, 4, 1, 4}, count),
+                                              test::NnSumLayerRecord(count * kPatches, 1)}));
+    return parts;
+  });
+  Run(state, {largest});
+}
+BENCHMARK(StreamingConvolution)->Name("limit/hotword_streaming_convolution")->Iterations(3);
+
 }  // namespace at_limit
 
 }  // namespace

@@ -21,6 +21,16 @@ RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs) {
   return NnLayerRecord(num_inputs, weights, std::vector<int32_t>(num_outputs));
 }
 
+RecordBuilder WithPatches(RecordBuilder layer, dorix::NnLayerKind kind, dorix::PatchGeometry patch,
+                          uint16_t filters) {
+  RecordBuilder geometry;
+  geometry.U8(1, patch.patch_frames)
+      .U8(2, patch.patch_width)
+      .U8(3, patch.frame_stride)
+      .U8(4, patch.width_stride);
+  return layer.U8(14, kind).Record(15, geometry.U16(5, filters));
+}
+
 RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers) {
   RecordBuilder model = RecordBuilder::Versioned(dorix::kNnModelVersion);
   model.U32(1, layers.size()).Records(2, layers).U8(3, 0).U8(4, 0).U32(5, 0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "speech/dorix/nn/nn_config.h"
 #include "support/record_builder.h"
 
 namespace test {
@@ -16,6 +17,10 @@ RecordBuilder NnLayerRecord(uint32_t num_inputs, const std::vector<int8_t>& weig
 
 // The same with every weight 1 and every bias 0.
 RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs);
+
+// `layer` made one of `kind`, with the patches of `patch` and `filters` filters.
+RecordBuilder WithPatches(RecordBuilder layer, dorix::NnLayerKind kind, dorix::PatchGeometry patch,
+                          uint16_t filters);
 
 // A native network whose outputs are its last layer's sums.
 RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers);

@@ -40,21 +40,21 @@ Int32x4 SumFourRows(const Input* input, const int8_t* const (&rows)[kRowsAtOnce]
   return sums;
 }
 
+// sums[c] += input[c] x weights[c], for c < 8 x groups.
 template <typename Input>
-void SumEightColumns(const Input* input, const int8_t* weights, size_t stride, size_t terms,
-                     int32_t* sums) {
-  // With one of each pair masked out, the sum of a pair of products is a single product.
-  constexpr Int16x8 kEvenLanes = {-1, 0, -1, 0, -1, 0, -1, 0};
-  Int32x4 even = {};
-  Int32x4 odd = {};
-  for (size_t t = 0; t < terms; ++t) {
-    const Int16x8 values = LoadLanes(input + t * stride);
-    const Int16x8 taps = LoadLanes(weights + t * stride);
-    even = AddProducts(even, values, taps & kEvenLanes);
-    odd = AddProducts(odd, values, taps & ~kEvenLanes);
+void AddColumnProducts(const Input* input, const int8_t* weights, size_t groups, int32_t* sums) {
+  // Paired with a 0, each value's sum of a pair of products is its own product.
+  constexpr Int16x8 kZeros = {};
+  for (size_t c = 0; c < groups * kLanes; c += kLanes) {
+    const Int16x8 values = LoadLanes(input + c);
+    const Int16x8 taps = LoadLanes(weights + c);
+    int32_t* const low = sums + c;
+    int32_t* const high = low + kLanes / 2;
+    simd::Store(low, AddProducts(simd::Load<Int32x4>(low), simd::InterleaveLow(values, kZeros),
+                                 simd::InterleaveLow(taps, kZeros)));
+    simd::Store(high, AddProducts(simd::Load<Int32x4>(high), simd::InterleaveHigh(values, kZeros),
+                                  simd::InterleaveHigh(taps, kZeros)));
   }
-  simd::Store(sums, Int32x4{even[0], odd[0], even[1], odd[1]});
-  simd::Store(sums + kLanes / 2, Int32x4{even[2], odd[2], even[3], odd[3]});
 }
 
 }  // namespace
@@ -74,20 +74,25 @@ void SumRows(const Input* input, const int8_t* weights, size_t stride, size_t te
   }
 }
 
+// Tap by tap, so that memory is read in order: whole groups of columns at once, and the few left
+// over one at a time. The sums wrap, so the order of the terms does not change them.
 template <typename Input>
 void SumColumns(const Input* input, const int8_t* weights, size_t stride, size_t terms,
                 size_t count, int32_t* sums) {
-  size_t c = 0;
-  for (; c + kLanes <= count; c += kLanes) {
-    SumEightColumns(input + c, weights + c, stride, terms, sums + c);
-  }
-  for (; c < count; ++c) {
-    int32_t sum = 0;
-    for (size_t t = 0; t < terms; ++t) {
-      sum = WrappingAdd(sum, input[t * stride + c] * weights[t * stride + c]);
+  const size_t grouped = count / kLanes * kLanes;
+  const size_t lone = count - grouped;
+  // Kept apart from `sums`, so that the compiler knows that no store to them changes the input.
+  int32_t lone_sums[kLanes] = {};
+  std::fill_n(sums, grouped, 0);
+  for (size_t t = 0; t < terms; ++t) {
+    const Input* const values = input + t * stride;
+    const int8_t* const taps = weights + t * stride;
+    if (grouped != 0) AddColumnProducts(values, taps, grouped / kLanes, sums);
+    for (size_t c = 0; c < lone; ++c) {
+      lone_sums[c] = WrappingAdd(lone_sums[c], values[grouped + c] * taps[grouped + c]);
     }
-    sums[c] = sum;
   }
+  std::copy_n(lone_sums, lone, sums + grouped);
 }
 
 void AddBiases(const int32_t* biases, bool linear, size_t count, int32_t* sums) {

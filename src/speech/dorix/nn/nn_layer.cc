@@ -14,6 +14,14 @@ constexpr uint32_t kHiddenPatchAlignment = 16;
 // measured against a product.
 constexpr int64_t kLayerOperations = 64;
 constexpr int64_t kOperationsPerOutput = 16;
+// Each patch is a pass of its own over the filters' rows, and each row of a pooling window one over
+// its F values, whose cost to set up dwarfs that of a product when they are small.
+constexpr int64_t kOperationsPerPatch = 128;
+constexpr int64_t kOperationsPerPoolingRow = 8;
+// A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
+// in memory, and then each column left over alone.
+constexpr int64_t kOperationsPerTap = 2;
+constexpr int64_t kOperationsPerLoneTap = 12;
 
 // How far one run reaches into each array, and how many products it forms.
 struct Reach {
@@ -75,7 +83,9 @@ Reach FullyConnectedReach(const NnLayer& layer, bool needs_biases) {
 
 Reach DepthwiseReach(const NnLayer& layer) {
   const int64_t taps = int64_t{layer.row_terms} * layer.num_outputs;
-  return {taps, taps, layer.biases != nullptr ? layer.num_outputs : 0, taps};
+  const int64_t lone_taps = int64_t{layer.row_terms} * (layer.num_outputs % kNnGroupSize);
+  return {taps, taps, layer.biases != nullptr ? layer.num_outputs : 0,
+          kOperationsPerTap * (taps - lone_taps) + kOperationsPerLoneTap * lone_taps};
 }
 
 Reach PatchesReach(const NnLayer& layer, int64_t patch_stride) {
@@ -86,14 +96,14 @@ Reach PatchesReach(const NnLayer& layer, int64_t patch_stride) {
       layer.kind == kNnLayerStreamingConvolution ? layer.new_patches : layer.num_patches;
   return {Span(layer.num_patches, patch_stride, layer.row_terms),
           Span(rows, layer.row_stride, layer.row_terms), rows,
-          computed * (filters * layer.row_terms + 1)};
+          computed * (filters * layer.row_terms + kOperationsPerPatch)};
 }
 
 Reach PoolingReach(const NnLayer& layer) {
   const int64_t channels = layer.num_filters;
   const int64_t length = std::max<int64_t>(layer.patch.patch_width, 1);
   return {Span(layer.num_patches, layer.patch.width_stride * channels, length * channels), 0, 0,
-          layer.num_patches * length * (channels + 1)};
+          layer.num_patches * length * (channels + kOperationsPerPoolingRow)};
 }
 
 Reach ReachOf(const NnLayer& layer, NnLayerPlace place) {

@@ -7,8 +7,9 @@
 namespace dorix {
 namespace {
 
-// The outputs that are computed together, on the stack.
-constexpr size_t kBlockSize = 128;
+// The outputs that are computed together, on the stack. A depthwise layer reads this many weights
+// of each tap in one stretch.
+constexpr size_t kBlockSize = 1024;
 
 // Computes `count` outputs, of which the first has weight row (or column) and bias `first`.
 template <typename Input>
@@ -47,7 +48,7 @@ void ComputeNewPatches(const int16_t* input, const NnLayer& layer, size_t patch_
                        int8_t* output) {
   const size_t patches = layer.num_patches;
   const size_t filters = layer.num_filters;
-  const auto kept = static_cast<uint16_t>(filters * patches);
+  const size_t kept = filters * patches;
   if (layer.new_patches != 0 && layer.new_patches < kept) {
     std::copy(output + layer.new_patches, output + kept, output);
   }

@@ -14,6 +14,22 @@ NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
   return index + 1 == num_layers ? NnLayerPlace::kLast : NnLayerPlace::kHidden;
 }
 
+// What the output activation costs for each output, beyond what the last layer counts for it, as
+// measured against a product: a softmax takes an exponential of each, and the fixed-point curves a
+// division or two. Each run of the network, native or embedded, ends with it.
+int64_t ActivationOperations(NnOutputActivation activation) {
+  switch (activation) {
+    case kNnOutputFloatSoftmax:
+      return 16;
+    case kNnOutputFixedSoftmax:
+      return 64;
+    case kNnOutputFixedSigmoid:
+      return 40;
+    default:
+      return 0;
+  }
+}
+
 // A layer that stacks its predecessor's outputs has to keep all that it hops over.
 bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
   return before.num_outputs >= layer.num_inputs ||
@@ -68,7 +84,10 @@ int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
   constexpr int64_t kCallOperations = 256;
   // What the gather reads. It may write far fewer places, where patches land on one another.
   const int64_t gathered = InputWindowFrames(*window) * num_channels;
-  return std::max(window->count, 0) * (gathered + model->operations + kCallOperations);
+  const int64_t activation =
+      int64_t{NnModelOutputSize(model)} * ActivationOperations(model->output_activation);
+  return RepeatedOperations(std::max(window->count, 0),
+                            gathered + model->operations + activation + kCallOperations);
 }
 
 uint32_t NnModelInputBufferSize(const NnModel* model) {

@@ -126,6 +126,55 @@ TEST(Endpointer, RefusesAModelThatWouldRunSlowerThanRealTime) {
   }
 }
 
+// Networks that once ran slower than real time, counted at less than the limit: each is refused at
+// the rate at which it ran, and loads where it runs a few times less often.
+TEST(Endpointer, RefusesSmallNetworksThatTheirWorkWouldMakeTooSlow) {
+  using test::NnLayerRecord;
+  using test::NnModelRecord;
+  using test::NnSumLayerRecord;
+  const auto with = [](uint32_t step_ms, const test::RecordBuilder& network, int32_t frames = 3) {
+    test::EndpointerModel parts;
+    parts.frontend.U32(1, step_ms).U32(2, step_ms).I32(4, frames - 1).I32(5, 0);
+    parts.network = network;
+    return parts.Root().Encode();
+  };
+  // Every window of 255 rows of one value, each row its own pass.
+  const test::RecordBuilder pooling =
+      NnModelRecord({NnSumLayerRecord(24, 255),
+                     test::WithPatches(NnLayerRecord(255, {}, {}).U32(5, 65535), kNnLayerMaxPooling,
+                                       {1, 255, 1, 0}, 1),
+                     NnSumLayerRecord(65535, 1)});
+  // 8,192 taps of 4,096 outputs, over a window that fills its input.
+  constexpr uint32_t kTaps = 8192;
+  constexpr uint32_t kColumns = 4096;
+  const test::RecordBuilder depthwise =
+      NnModelRecord({NnLayerRecord(kTaps * kColumns, std::vector<int8_t>(kTaps * kColumns),
+                                   std::vector<int32_t>(kColumns))
+                         .U32(6, kTaps)
+                         .U8(14, kNnLayerDepthwise),
+                     NnSumLayerRecord(kColumns, 1)});
+  constexpr int32_t kDepthwiseFrames = kTaps * kColumns / test::EndpointerModel::kChannels;
+  const test::RecordBuilder softmax =
+      NnModelRecord({NnSumLayerRecord(24, 8), NnSumLayerRecord(8, 669377)})
+          .U32(9, kNnOutputFixedSoftmax);
+  const struct {
+    const char* name;
+    test::Bytes refused;
+    test::Bytes accepted;
+  } cases[] = {
+      {"max pooling", with(34, pooling), with(200, pooling)},
+      {"a depthwise layer", with(100, depthwise, kDepthwiseFrames),
+       with(400, depthwise, kDepthwiseFrames)},
+      {"a fixed-point softmax", with(16, softmax), with(80, softmax)},
+  };
+  const test::LogCapture quiet;
+  for (const auto& [name, refused, accepted] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(test::Endpointer(refused).data(), nullptr);
+    EXPECT_TRUE(test::Endpointer(accepted).ok());
+  }
+}
+
 // A few hundred bytes that would take 150 MB, and an FFT of 2^23 points every 10 ms: some forty
 // times real time.
 TEST(Endpointer, RefusesASmallFileWithAHugeFrame) {

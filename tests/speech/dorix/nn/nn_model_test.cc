@@ -15,21 +15,12 @@ using test::NnModelRecord;
 using test::NnSumLayerRecord;
 using test::RecordBuilder;
 using test::SmallNetwork;
+using test::WithPatches;
 
 TEST(Vectors, small_network) {
   test::ReplayVectors("small_network",
                       {"model", "stacker_step", "window_frames", "transcript", "refused"},
                       test::RunSmallNetworkCase);
-}
-
-RecordBuilder WithPatches(RecordBuilder layer, NnLayerKind kind, PatchGeometry patch,
-                          uint16_t filters) {
-  RecordBuilder geometry;
-  geometry.U8(1, patch.patch_frames)
-      .U8(2, patch.patch_width)
-      .U8(3, patch.frame_stride)
-      .U8(4, patch.width_stride);
-  return layer.U8(14, kind).Record(15, geometry.U16(5, filters));
 }
 
 // A layer without arrays, of any size.
@@ -89,28 +80,97 @@ TEST(NnModel, RefusesTheFirstSizeThatWouldGoOutOfBoundsOrCostTooMuch) {
   }
 }
 
+// The cost of one run on a window of one frame of one channel.
+int64_t RunOperations(const RecordBuilder& record, uint32_t stacker_step = 1) {
+  const SmallNetwork network(record.Encode(), stacker_step);
+  if (network.model() == nullptr) return -1;
+  const InputWindow window = {nullptr, 0, 0, 1, 0, 1};
+  return NnModelStepOperations(network.model(), &window, 1);
+}
+
+// Each pair differs only in how often one loop of a run goes round, and the second goes round more.
+TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
+  const RecordBuilder square = NnSumLayerRecord(8, 8);
+  const auto pooling = [&](uint8_t rows) {
+    const RecordBuilder layer = WithPatches(Idle(24, 6), kNnLayerMaxPooling, {1, rows, 1, 2}, 3);
+    return NnModelRecord({NnSumLayerRecord(8, 24), layer, NnSumLayerRecord(6, 1)});
+  };
+  const auto convolution = [&](uint32_t patches) {
+    const RecordBuilder layer = NnLayerRecord(8 * patches, std::vector<int8_t>(16), {0});
+    return NnModelRecord({WithPatches(RecordBuilder(layer).U32(5, patches).U32(6, 4),
+                                      kNnLayerConvolution, {1, 4, 1, 4}, 1),
+                          NnSumLayerRecord(patches, 1)});
+  };
+  const auto depthwise = [&](uint32_t taps, uint32_t outputs) {
+    const RecordBuilder layer = NnLayerRecord(taps * outputs, std::vector<int8_t>(taps * outputs),
+                                              std::vector<int32_t>(outputs));
+    return NnModelRecord({square, RecordBuilder(layer).U32(6, taps).U8(14, kNnLayerDepthwise),
+                          NnSumLayerRecord(outputs, 1)});
+  };
+  const auto streaming = WithPatches(
+      NnLayerRecord(32, std::vector<int8_t>(24), std::vector<int32_t>(2)).U32(5, 8).U32(6, 4),
+      kNnLayerStreamingConvolution, {1, 4, 1, 4}, 2);
+  const auto outputs = [&](uint32_t count, NnOutputActivation activation) {
+    return NnModelRecord({square, NnSumLayerRecord(8, count)}).U32(9, activation);
+  };
+  const struct {
+    const char* name;
+    int64_t fewer;
+    int64_t more;
+  } cases[] = {
+      {"rows of a pooling window", RunOperations(pooling(2)), RunOperations(pooling(4))},
+      {"patches of a convolution", RunOperations(convolution(4)), RunOperations(convolution(8))},
+      {"taps of a depthwise layer", RunOperations(depthwise(2, 16)),
+       RunOperations(depthwise(4, 16))},
+      {"columns of a depthwise layer that no group takes", RunOperations(depthwise(4, 17)),
+       RunOperations(depthwise(4, 23))},
+      {"new patches of a streaming convolution",
+       RunOperations(NnModelRecord({streaming, NnSumLayerRecord(8, 1)}), 1),
+       RunOperations(NnModelRecord({streaming, NnSumLayerRecord(8, 1)}), 2)},
+  };
+  for (const auto& [name, fewer, more] : cases) {
+    EXPECT_GT(fewer, 0) << name;
+    EXPECT_GT(more, fewer) << name;
+  }
+  // The outputs that an activation takes cost more than those that are only copied.
+  for (const NnOutputActivation activation :
+       {kNnOutputFloatSoftmax, kNnOutputFixedSoftmax, kNnOutputFixedSigmoid}) {
+    EXPECT_GT(RunOperations(outputs(64, activation)) - RunOperations(outputs(8, activation)),
+              RunOperations(outputs(64, kNnOutputCopy)) - RunOperations(outputs(8, kNnOutputCopy)))
+        << activation;
+  }
+}
+
 TEST(NnModel, LayersWiderThanOneBlockOfOutputs) {
-  constexpr int kWidth = 200;
+  constexpr int kWidth = 1104;
   std::vector<int8_t> ramp(kWidth);
   std::vector<int8_t> rows(4 * kWidth);
   std::vector<int8_t> identity(kWidth * kWidth);
   for (int i = 0; i < kWidth; ++i) {
-    rows[4 * i] = ramp[i] = static_cast<int8_t>(i - 100);
+    rows[4 * i] = ramp[i] = static_cast<int8_t>(i % 200 - 100);
     identity[i * kWidth + i] = 1;
   }
   const std::vector<int32_t> biases(ramp.begin(), ramp.end());
+  // Three taps whose sum is the ramp, so that a sum that takes a tap of another column differs.
+  std::vector<int8_t> taps = ramp;
+  taps.insert(taps.end(), ramp.begin(), ramp.end());
+  for (const int8_t tap : ramp) taps.push_back(static_cast<int8_t>(-tap));
   const RecordBuilder dense = NnLayerRecord(4, rows, biases).U32(3, 2);
   const RecordBuilder first_layers[] = {
       dense,
       WithPatches(dense, kNnLayerStreamingConvolution, {1, 4, 1, 4}, kWidth),
       NnLayerRecord(kWidth, ramp, biases).U32(3, 2).U32(6, 1).U8(14, kNnLayerDepthwise),
+      NnLayerRecord(3 * kWidth, taps, biases).U32(3, 2).U32(6, 3).U8(14, kNnLayerDepthwise),
   };
   for (const RecordBuilder& first : first_layers) {
+    SCOPED_TRACE(&first - first_layers);
     SmallNetwork network(
         NnModelRecord({first, NnLayerRecord(kWidth, identity, std::vector<int32_t>(kWidth))})
             .Encode());
+    ASSERT_NE(network.model(), nullptr);
     ASSERT_NE(network.state(), nullptr);
-    EXPECT_EQ(network.Forward(test::Samples(kWidth, 1)), test::Samples(ramp.begin(), ramp.end()));
+    EXPECT_EQ(network.Forward(test::Samples(3 * kWidth, 1)),
+              test::Samples(ramp.begin(), ramp.end()));
   }
 }
 
