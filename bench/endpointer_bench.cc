@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "at_limit.h"
 #include "audio_seconds.h"
@@ -66,6 +69,9 @@ namespace at_limit {
 
 using test::RecordBuilder;
 
+constexpr float kLowestHz = 100;
+constexpr float kHighestHz = 7000;
+
 struct Shape {
   uint32_t sample_rate = kSecond;
   bool gain_control = false;
@@ -76,6 +82,8 @@ struct Shape {
   int32_t context = 0;              // On both sides of the window.
   uint32_t hidden = 8;              // Outputs of the first layer.
   int32_t history = 15;             // Frames of the machine's windows.
+  int32_t feature_scale = 64;       // The filterbank's output_scale.
+  bool jumping_tones = false;       // Rather than noise: see JumpingTones.
   test::Bytes embedded;             // An engine's network, in place of the small one.
 };
 
@@ -86,7 +94,11 @@ test::Bytes Model(const Shape& shape) {
       .F32(3, 0.97F)
       .I32(4, shape.context)
       .I32(5, shape.context)
-      .Record(7, RecordBuilder().I32(2, shape.channels).F32(3, 7000).F32(4, 100).I32(5, 64))
+      .Record(7, RecordBuilder()
+                     .I32(2, shape.channels)
+                     .F32(3, kHighestHz)
+                     .F32(4, kLowestHz)
+                     .I32(5, shape.feature_scale))
       .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
       .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
   parts.machine.I32(2, shape.history).I32(3, shape.history).I32(4, shape.history);
@@ -107,6 +119,38 @@ Shape Largest(int64_t low, int64_t high, Grow grow) {
   }));
 }
 
+// A tone at the middle of each channel, whose loudness jumps every 10 ms, in each channel on its
+// own, between silence and the loudest that the sum allows. So the features of a frame differ, and
+// each takes all the values that a feature can take.
+test::Samples JumpingTones(const Shape& shape) {
+  const auto mel = [](double hz) { return 1127 * std::log1p(hz / 700); };
+  const double rate = shape.sample_rate;
+  const size_t step = shape.sample_rate / 100;
+  std::vector<double> hz(shape.channels);
+  for (int32_t c = 0; c < shape.channels; ++c) {
+    const double place = mel(kLowestHz) + (mel(kHighestHz) - mel(kLowestHz)) * (c + 1) /
+                                              (shape.channels + 1);
+    hz[c] = 700 * std::expm1(place / 1127);
+  }
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> decibels(-90, 0);
+  std::vector<double> amplitudes(shape.channels);
+  test::Samples samples(shape.sample_rate);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (i % step == 0) {
+      for (double& amplitude : amplitudes) {
+        amplitude = 32000.0 / shape.channels * std::pow(10, decibels(random) / 20);
+      }
+    }
+    double sum = 0;
+    for (int32_t c = 0; c < shape.channels; ++c) {
+      sum += amplitudes[c] * std::sin(2 * M_PI * hz[c] * static_cast<double>(i) / rate);
+    }
+    samples[i] = static_cast<int16_t>(std::lround(sum));
+  }
+  return samples;
+}
+
 // Noise from the first frame on, and a history already full of speech, so that each second costs
 // its most: in speech, the machine walks its history three times on each update.
 void Run(benchmark::State& state, const Shape& shape) {
@@ -115,7 +159,7 @@ void Run(benchmark::State& state, const Shape& shape) {
   dorix::EndpointerState& parts = *endpointer.state()->state;
   const size_t second = shape.sample_rate;
   const size_t call = second / 100;
-  const test::Samples noise = test::Noise(second, 1000);
+  const test::Samples noise = shape.jumping_tones ? JumpingTones(shape) : test::Noise(second, 1000);
   for (size_t fed = 0; fed < static_cast<size_t>(parts.data->frontend_data.frame_size);) {
     endpointer.Feed(noise.data(), second, call, [](size_t, dorix::EndpointerResult) {});
     fed += second;
@@ -189,26 +233,103 @@ void History(benchmark::State& state) {
 }
 BENCHMARK(History)->Name("limit/endpointer_history")->Iterations(3);
 
-// The engine's layer kinds that do the least for the work that they count.
-template <test::SampleLayer (*kLayer)(int64_t size)>
+// The engine's layer kinds, each in the form and shape that does the least for the work that it
+// counts, as measured. Each reads the frontend's window, and grows in the one size that is bisected.
+template <Shape (*kGrow)(int64_t size), int64_t kLargest = 1 << 16>
 void Embedded(benchmark::State& state) {
-  Run(state, Largest(1, 1 << 16, [](int64_t size) {
-        Shape shape;
-        shape.embedded = kLayer(size).Network().Encode();
-        return shape;
-      }));
+  Run(state, Largest(1, kLargest, kGrow));
 }
 
-// Each reads the frontend's window of one frame.
-test::SampleLayer FloatDnn(int64_t outputs) {
-  return test::SampleLayers{}.Dnn(Shape{}.channels, static_cast<int32_t>(outputs));
+Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
+  shape.embedded = network.Encode();
+  return shape;
 }
-test::SampleLayer QuantisedSvdf(int64_t outputs) {
-  return test::SampleLayers{qev::ASYMMETRIC_UINT8}.Svdf(Shape{}.channels,
-                                                        static_cast<int32_t>(outputs), 1, 16);
+
+constexpr test::SampleLayers kFloat;
+constexpr test::SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
+constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1};
+const int32_t kInputs = Shape{}.channels;
+
+int32_t Int(int64_t size) { return static_cast<int32_t>(size); }
+
+// A window of one feature, so that each output costs the least of its own.
+Shape OneChannel() {
+  Shape shape;
+  shape.channels = 1;
+  return shape;
 }
-BENCHMARK(Embedded<FloatDnn>)->Name("limit/endpointer_engine_dnn_float")->Iterations(3);
-BENCHMARK(Embedded<QuantisedSvdf>)->Name("limit/endpointer_engine_svdf_uint8")->Iterations(3);
+
+Shape FloatDnn(int64_t outputs) { return Running(kFloat.Dnn(kInputs, Int(outputs)).Network()); }
+
+// A network is at most 65,535 wide, which keeps this one at some 0.8 of the limit.
+Shape SoftmaxDnn(int64_t outputs) {
+  test::SampleLayer layer = kFloat.Dnn(1, Int(outputs));
+  layer.config.U32(3, qev::SOFTMAX);
+  return Running(layer.Network(), OneChannel());
+}
+
+// With a memory of one value, each filter is mostly the fixed cost of its quantised product.
+Shape QuantisedSvdf(int64_t outputs) {
+  return Running(kUint8.Svdf(kInputs, Int(outputs), 1, 1).Network());
+}
+Shape FloatSvdf(int64_t outputs) {
+  return Running(kFloatByColumns.Svdf(kInputs, Int(outputs), 1, 1).Network());
+}
+
+// Many cells projected onto one output: the gates' products are the narrowest.
+Shape FloatLstm(int64_t cells) { return Running(kFloat.Lstm(kInputs, 1, Int(cells)).Network()); }
+Shape QuantisedLstm(int64_t cells) {
+  return Running(kUint8.Lstm(1, 1, Int(cells)).Network(), OneChannel());
+}
+Shape Version1Lstm(int64_t cells) { return Running(kUint8.Version1Lstm(kInputs, Int(cells))); }
+
+Shape Recurrent(int64_t outputs) {
+  return Running(kFloat.Recurrent(kInputs, Int(outputs)).Network());
+}
+
+// A window of 65 frames, and weights stored by rows: each output gathers its column of 2,080
+// bytes, one from each 64 kB row.
+Shape SparseOutput(int64_t outputs) {
+  Shape shape;
+  shape.context = 32;
+  const int32_t inputs = (2 * shape.context + 1) * shape.channels;
+  return Running(kUint8.SparseOutput(inputs, Int(outputs), 1 << 16).Network(), shape);
+}
+
+Shape AuxiliaryInput(int64_t outputs) {
+  return Running(kUint8.DnnWithAuxInput(1, Int(outputs), 1).Network(), OneChannel());
+}
+
+// Stored by columns, so that each id reads one value from each column, and nearly as large as
+// memory allows. The features are ids, which the tones spread over the whole table: the log of the
+// loudest energy, at this scale, is about its last row.
+Shape Embedding(int64_t outputs) {
+  Shape shape;
+  shape.jumping_tones = true;
+  shape.feature_scale = 620;
+  return Running(kFloatByColumns.Embedding(kInputs, Int(outputs), 14'000).Network(), shape);
+}
+
+// Filters of one value at each place, and one group for all places.
+Shape Convolution(int64_t filters) {
+  return Running(kUint8.Convolution(1, Int(filters), kInputs, kInputs).Network());
+}
+
+#define ENGINE_ROW(grow, name, ...) \
+  BENCHMARK(Embedded<grow, ##__VA_ARGS__>)->Name("limit/endpointer_engine_" name)->Iterations(3)
+
+ENGINE_ROW(FloatDnn, "dnn_float");
+ENGINE_ROW(SoftmaxDnn, "dnn_softmax");
+ENGINE_ROW(QuantisedSvdf, "svdf_uint8");
+ENGINE_ROW(FloatSvdf, "svdf_float");
+ENGINE_ROW(FloatLstm, "lstm_float");
+ENGINE_ROW(QuantisedLstm, "lstm_uint8");
+ENGINE_ROW(Version1Lstm, "lstm_version_1", 1 << 12);
+ENGINE_ROW(Recurrent, "recurrent", 1 << 12);
+ENGINE_ROW(SparseOutput, "sparse_output", 1 << 8);
+ENGINE_ROW(AuxiliaryInput, "auxiliary_input");
+ENGINE_ROW(Embedding, "embedding", 1 << 13);
+ENGINE_ROW(Convolution, "convolution");
 
 }  // namespace at_limit
 
