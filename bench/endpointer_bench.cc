@@ -128,8 +128,8 @@ test::Samples JumpingTones(const Shape& shape) {
   const size_t step = shape.sample_rate / 100;
   std::vector<double> hz(shape.channels);
   for (int32_t c = 0; c < shape.channels; ++c) {
-    const double place = mel(kLowestHz) + (mel(kHighestHz) - mel(kLowestHz)) * (c + 1) /
-                                              (shape.channels + 1);
+    const double place =
+        mel(kLowestHz) + (mel(kHighestHz) - mel(kLowestHz)) * (c + 1) / (shape.channels + 1);
     hz[c] = 700 * std::expm1(place / 1127);
   }
   std::mt19937 random(1);
@@ -234,7 +234,8 @@ void History(benchmark::State& state) {
 BENCHMARK(History)->Name("limit/endpointer_history")->Iterations(3);
 
 // The engine's layer kinds, each in the form and shape that does the least for the work that it
-// counts, as measured. Each reads the frontend's window, and grows in the one size that is bisected.
+// counts, as measured. Each reads the frontend's window, and grows in the one size that is
+// bisected.
 template <Shape (*kGrow)(int64_t size), int64_t kLargest = 1 << 16>
 void Embedded(benchmark::State& state) {
   Run(state, Largest(1, kLargest, kGrow));
@@ -301,12 +302,12 @@ Shape AuxiliaryInput(int64_t outputs) {
 }
 
 // Stored by columns, so that each id reads one value from each column, and nearly as large as
-// memory allows. The features are ids, which the tones spread over the whole table: the log of the
-// loudest energy, at this scale, is about its last row.
+// memory allows. The features are ids, which the tones spread over the whole table: at this scale
+// they reach 13,928, from 0.
 Shape Embedding(int64_t outputs) {
   Shape shape;
   shape.jumping_tones = true;
-  shape.feature_scale = 620;
+  shape.feature_scale = 1780;
   return Running(kFloatByColumns.Embedding(kInputs, Int(outputs), 14'000).Network(), shape);
 }
 
