@@ -289,7 +289,7 @@ Shape Recurrent(int64_t outputs) {
 }
 
 // A window of 65 frames, and weights stored by rows: each output gathers its column of 2,080
-// bytes, one from each 64 kB row.
+// bytes, one from each 64 kB row. The endpointer names no units, so that each output is unit 0.
 Shape SparseOutput(int64_t outputs) {
   Shape shape;
   shape.context = 32;
