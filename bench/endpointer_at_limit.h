@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
+#include <vector>
 
 #include "at_limit.h"
 #include "audio_seconds.h"
@@ -17,6 +20,9 @@
 #include "support/small_networks.h"
 
 namespace bench::endpointer {
+
+constexpr float kLowestHz = 100;
+constexpr float kHighestHz = 7000;
 
 struct Shape {
   uint32_t sample_rate = 16000;
@@ -28,6 +34,8 @@ struct Shape {
   int32_t context = 0;                         // On both sides of the window.
   uint32_t hidden = 8;                         // Outputs of the first layer.
   int32_t history = 15;                        // Frames of the machine's windows.
+  int32_t feature_scale = 64;                  // The filterbank's output_scale.
+  bool jumping_tones = false;                  // Rather than noise: see JumpingTones.
   test::Bytes embedded;                        // An engine's network, in place of the small one.
   std::optional<test::RecordBuilder> network;  // A small network in place of the one above.
 };
@@ -40,7 +48,11 @@ inline test::Bytes Model(const Shape& shape) {
       .F32(3, 0.97F)
       .I32(4, shape.context)
       .I32(5, shape.context)
-      .Record(7, RecordBuilder().I32(2, shape.channels).F32(3, 7000).F32(4, 100).I32(5, 64))
+      .Record(7, RecordBuilder()
+                     .I32(2, shape.channels)
+                     .F32(3, kHighestHz)
+                     .F32(4, kLowestHz)
+                     .I32(5, shape.feature_scale))
       .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
       .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
   parts.machine.I32(2, shape.history).I32(3, shape.history).I32(4, shape.history);
@@ -66,8 +78,40 @@ Shape Largest(int64_t low, int64_t high, Grow grow) {
   }));
 }
 
-// Noise from the first frame on, and a history already full of speech, so that each second costs
-// its most: in speech, the machine walks its history three times on each update.
+// A tone at the middle of each channel, whose loudness jumps every 10 ms, in each channel on its
+// own, between silence and the loudest that the sum allows. So the features of a frame differ, and
+// each takes all the values that a feature can take.
+inline test::Samples JumpingTones(const Shape& shape) {
+  const auto mel = [](double hz) { return 1127 * std::log1p(hz / 700); };
+  const double rate = shape.sample_rate;
+  const size_t step = shape.sample_rate / 100;
+  std::vector<double> hz(shape.channels);
+  for (int32_t c = 0; c < shape.channels; ++c) {
+    const double place =
+        mel(kLowestHz) + (mel(kHighestHz) - mel(kLowestHz)) * (c + 1) / (shape.channels + 1);
+    hz[c] = 700 * std::expm1(place / 1127);
+  }
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> decibels(-90, 0);
+  std::vector<double> amplitudes(shape.channels);
+  test::Samples samples(shape.sample_rate);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (i % step == 0) {
+      for (double& amplitude : amplitudes) {
+        amplitude = 32000.0 / shape.channels * std::pow(10, decibels(random) / 20);
+      }
+    }
+    double sum = 0;
+    for (int32_t c = 0; c < shape.channels; ++c) {
+      sum += amplitudes[c] * std::sin(2 * M_PI * hz[c] * static_cast<double>(i) / rate);
+    }
+    samples[i] = static_cast<int16_t>(std::lround(sum));
+  }
+  return samples;
+}
+
+// Loud sound from the first frame on, and a history already full of speech, so that each second
+// costs its most: in speech, the machine walks its history three times on each update.
 inline void Run(benchmark::State& state, const Shape& shape) {
   const test::Bytes model = Model(shape);
   test::Endpointer endpointer(model, shape.sample_rate);
@@ -75,7 +119,7 @@ inline void Run(benchmark::State& state, const Shape& shape) {
   dorix::EndpointerState& parts = *endpointer.state()->state;
   const size_t second = shape.sample_rate;
   const size_t call = second / 100;
-  const test::Samples noise = test::Noise(second, 1000);
+  const test::Samples noise = shape.jumping_tones ? JumpingTones(shape) : test::Noise(second, 1000);
   for (size_t fed = 0; fed < static_cast<size_t>(parts.data->frontend_data.frame_size);) {
     endpointer.Feed(noise.data(), second, call, [](size_t, dorix::EndpointerResult) {});
     fed += second;

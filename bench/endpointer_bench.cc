@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "audio_seconds.h"
 #include "endpointer_at_limit.h"
@@ -119,26 +122,104 @@ void History(benchmark::State& state) {
 }
 BENCHMARK(History)->Name("limit/endpointer_history")->Iterations(3);
 
-// The engine's layer kinds that do the least for the work that they count.
-template <test::SampleLayer (*kLayer)(int64_t size)>
+// The engine's layer kinds, each in the form and shape that does the least for the work that it
+// counts, as measured. Each reads the frontend's window, and grows in the one size that is
+// bisected.
+template <Shape (*kGrow)(int64_t size), int64_t kLargest = 1 << 16>
 void Embedded(benchmark::State& state) {
-  Run(state, Largest(1, 1 << 16, [](int64_t size) {
-        Shape shape;
-        shape.embedded = kLayer(size).Network().Encode();
-        return shape;
-      }));
+  Run(state, Largest(1, kLargest, kGrow));
 }
 
-// Each reads the frontend's window of one frame.
-test::SampleLayer FloatDnn(int64_t outputs) {
-  return test::SampleLayers{}.Dnn(Shape{}.channels, static_cast<int32_t>(outputs));
+Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
+  shape.embedded = network.Encode();
+  return shape;
 }
-test::SampleLayer QuantisedSvdf(int64_t outputs) {
-  return test::SampleLayers{qev::ASYMMETRIC_UINT8}.Svdf(Shape{}.channels,
-                                                        static_cast<int32_t>(outputs), 1, 16);
+
+constexpr test::SampleLayers kFloat;
+constexpr test::SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
+constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1};
+const int32_t kInputs = Shape{}.channels;
+
+int32_t Int(int64_t size) { return static_cast<int32_t>(size); }
+
+// A window of one feature, so that each output costs the least of its own.
+Shape OneChannel() {
+  Shape shape;
+  shape.channels = 1;
+  return shape;
 }
-BENCHMARK(Embedded<FloatDnn>)->Name("limit/endpointer_engine_dnn_float")->Iterations(3);
-BENCHMARK(Embedded<QuantisedSvdf>)->Name("limit/endpointer_engine_svdf_uint8")->Iterations(3);
+
+Shape FloatDnn(int64_t outputs) { return Running(kFloat.Dnn(kInputs, Int(outputs)).Network()); }
+
+// A network is at most 65,535 wide, which keeps this one at some 0.8 of the limit.
+Shape SoftmaxDnn(int64_t outputs) {
+  test::SampleLayer layer = kFloat.Dnn(1, Int(outputs));
+  layer.config.U32(3, qev::SOFTMAX);
+  return Running(layer.Network(), OneChannel());
+}
+
+// With a memory of one value, each filter is mostly the fixed cost of its quantised product.
+Shape QuantisedSvdf(int64_t outputs) {
+  return Running(kUint8.Svdf(kInputs, Int(outputs), 1, 1).Network());
+}
+Shape FloatSvdf(int64_t outputs) {
+  return Running(kFloatByColumns.Svdf(kInputs, Int(outputs), 1, 1).Network());
+}
+
+// Many cells projected onto one output: the gates' products are the narrowest.
+Shape FloatLstm(int64_t cells) { return Running(kFloat.Lstm(kInputs, 1, Int(cells)).Network()); }
+Shape QuantisedLstm(int64_t cells) {
+  return Running(kUint8.Lstm(1, 1, Int(cells)).Network(), OneChannel());
+}
+Shape Version1Lstm(int64_t cells) { return Running(kUint8.Version1Lstm(kInputs, Int(cells))); }
+
+Shape Recurrent(int64_t outputs) {
+  return Running(kFloat.Recurrent(kInputs, Int(outputs)).Network());
+}
+
+// A window of 65 frames, and weights stored by rows: each output gathers its column of 2,080
+// bytes, one from each 64 kB row. The endpointer names no units, so that each output is unit 0.
+Shape SparseOutput(int64_t outputs) {
+  Shape shape;
+  shape.context = 32;
+  const int32_t inputs = (2 * shape.context + 1) * shape.channels;
+  return Running(kUint8.SparseOutput(inputs, Int(outputs), 1 << 16).Network(), shape);
+}
+
+Shape AuxiliaryInput(int64_t outputs) {
+  return Running(kUint8.DnnWithAuxInput(1, Int(outputs), 1).Network(), OneChannel());
+}
+
+// Stored by columns, so that each id reads one value from each column, and nearly as large as
+// memory allows. The features are ids, which the tones spread over the whole table: at this scale
+// they reach 13,928, from 0.
+Shape Embedding(int64_t outputs) {
+  Shape shape;
+  shape.jumping_tones = true;
+  shape.feature_scale = 1780;
+  return Running(kFloatByColumns.Embedding(kInputs, Int(outputs), 14'000).Network(), shape);
+}
+
+// Filters of one value at each place, and one group for all places.
+Shape Convolution(int64_t filters) {
+  return Running(kUint8.Convolution(1, Int(filters), kInputs, kInputs).Network());
+}
+
+#define ENGINE_ROW(grow, name, ...) \
+  BENCHMARK(Embedded<grow, ##__VA_ARGS__>)->Name("limit/endpointer_engine_" name)->Iterations(3)
+
+ENGINE_ROW(FloatDnn, "dnn_float");
+ENGINE_ROW(SoftmaxDnn, "dnn_softmax");
+ENGINE_ROW(QuantisedSvdf, "svdf_uint8");
+ENGINE_ROW(FloatSvdf, "svdf_float");
+ENGINE_ROW(FloatLstm, "lstm_float");
+ENGINE_ROW(QuantisedLstm, "lstm_uint8");
+ENGINE_ROW(Version1Lstm, "lstm_version_1", 1 << 12);
+ENGINE_ROW(Recurrent, "recurrent", 1 << 12);
+ENGINE_ROW(SparseOutput, "sparse_output", 1 << 8);
+ENGINE_ROW(AuxiliaryInput, "auxiliary_input");
+ENGINE_ROW(Embedding, "embedding", 1 << 13);
+ENGINE_ROW(Convolution, "convolution");
 
 }  // namespace at_limit
 

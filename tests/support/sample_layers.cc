@@ -102,6 +102,32 @@ SampleLayer SampleLayers::Convolution(int32_t length, int32_t n_filters, int32_t
   return {qev::CONVOLUTION, n_inputs, n_outputs, record.Record(18, Matrix(length * n_filters))};
 }
 
+RecordBuilder SampleLayers::Version1Lstm(int32_t n_inputs, int32_t n_cells) const {
+  RecordBuilder record;
+  record.U32(20, weight_type()).I32(1, n_inputs).I32(2, n_cells).I32(3, n_cells);
+  record.Array(9, FloatNoise(4 * n_cells), kStreamAlignment);
+  record.Array(10, FloatNoise(n_cells), kStreamAlignment);
+  // The ids of the float weights, the bytes and their range, of each gate in turn: on the input,
+  // on the last output, and on the cell state.
+  constexpr uint8_t kInputIds[][3] = {{6, 14, 21}, {33, 34, 35}, {37, 38, 39}, {41, 42, 43}};
+  constexpr uint8_t kRecurrentIds[][3] = {{7, 15, 23}, {45, 46, 47}, {49, 50, 51}, {53, 54, 55}};
+  constexpr uint8_t kPeepholeIds[][3] = {{11, 17, 27}, {12, 18, 29}, {13, 19, 31}};
+  const auto add = [&](const uint8_t(&ids)[3], int64_t size) {
+    if (weight_type() == qev::TYPE_FLOAT) {
+      record.Array(ids[0], FloatNoise(size), kStreamAlignment);
+    } else {
+      const Samples noise = Noise(size, 30000);
+      record.Array(ids[1], Bytes(noise.begin(), noise.end()), kStreamAlignment);
+      record.F32(ids[2], -1).F32(ids[2] + 1, 1);
+    }
+  };
+  for (const auto& ids : kInputIds) add(ids, int64_t{n_cells} * n_inputs);
+  for (const auto& ids : kRecurrentIds) add(ids, int64_t{n_cells} * n_cells);
+  for (const auto& ids : kPeepholeIds) add(ids, n_cells);
+  const RecordBuilder layer = LayerRecord(qev::LSTM, record);
+  return NetworkRecord(n_inputs, n_cells, {layer}, /*version=*/1);
+}
+
 std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make) {
   return {make.Dnn(0, 9),
           make.Dnn(9, 0),

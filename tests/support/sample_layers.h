@@ -37,6 +37,10 @@ struct SampleLayers {
   SampleLayer Convolution(int32_t length, int32_t n_filters, int32_t positions,
                           int32_t pooling) const;
 
+  // A whole network of version 1, which the loader upgrades: one LSTM with all four gates and
+  // their peepholes, without a projection.
+  RecordBuilder Version1Lstm(int32_t n_inputs, int32_t n_cells) const;
+
   qev::StorageType weight_type() const {
     return quantization == qev::NO_QUANTIZATION ? qev::TYPE_FLOAT : qev::TYPE_UINT8;
   }

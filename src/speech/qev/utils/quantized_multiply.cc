@@ -19,6 +19,11 @@ bool HasGemmShape(bool transpose_a, int32_t k, QuantizationType type) {
   return transpose_a && type == ASYMMETRIC_UINT8 && k >= 8 && k <= 2048;
 }
 
+// gemmlowp spends some hundred nanoseconds on each call, and packs its operands into cells of
+// several rows and columns, so that a single row or column costs it as much as many. The kernels
+// compute those several times faster.
+bool GoesToGemmlowp(int32_t m, int32_t n) { return m > 1 && n > 1; }
+
 // gemmlowp's offsets and sums have 32 bits.
 bool SumFitsInt32(int32_t k, int64_t a_offset, int64_t b_offset) {
   const auto largest = [](int64_t offset) { return std::abs(static_cast<double>(offset)) + 255; };
@@ -39,13 +44,14 @@ void MultiplyWithKernels(QuantizedMatrix<Byte> a, QuantizedMatrix<Byte> b, bool 
   }
 }
 
-// For A stored by rows, and B and C by columns. The result does not depend on who sums.
+// For A stored by rows, and B and C by columns. The result does not depend on who sums: both
+// scale each exact sum once, by `c_offset`.
 void MultiplyInGemmShape(const QuantizedMatrix<uint8_t>& a, const QuantizedMatrix<uint8_t>& b,
                          float c_offset, float* c) {
   const int32_t m = a.rows;
   const int32_t n = b.cols;
   const int32_t k = a.cols;
-  if (SumFitsInt32(k, a.offset, b.offset)) {
+  if (GoesToGemmlowp(m, n) && SumFitsInt32(k, a.offset, b.offset)) {
     SecureGemmBlock(m, n, k);
     // As the transposed product, whose first operand is B.
     gemm::EightBitIntGemm(true, false, true, n, m, k, b.data, static_cast<int32_t>(b.offset), k,
@@ -93,7 +99,7 @@ void QuantizedMatrixMultiply(bool transpose_a, bool transpose_b, bool transpose_
 }
 
 int64_t GemmScratchBytes(bool transpose_a, int32_t m, int32_t n, int32_t k, QuantizationType type) {
-  if (m == 0 || n == 0 || !HasGemmShape(transpose_a, k, type)) return 0;
+  if (!GoesToGemmlowp(m, n) || !HasGemmShape(transpose_a, k, type)) return 0;
   // Beside its block, it keeps the sums until it has scaled them.
   const double sums_bytes = static_cast<double>(m) * n * sizeof(int32_t);
   return SaturateTo<int64_t>(GemmBlockBytes(m, n, k) + sums_bytes);

@@ -16,8 +16,9 @@ void ConfigureGemmThreads();
 // Another type leaves C alone. C is stored by rows if `transpose_c`, and A or B if its flag differs
 // from that one; otherwise they are stored by columns.
 //
-// Products of one shape go to gemmlowp, whose scaling can differ from the others' in the last bit.
-// Its scratch memory serves the whole process and grows on the first product that needs more, which
+// Products of one shape are scaled as gemmlowp scales them, which can differ from the others' in
+// the last bit, and those of them with more than one row and column go to gemmlowp itself. Its
+// scratch memory serves the whole process and grows on the first product that needs more, which
 // may then throw std::bad_alloc. Nothing else here allocates.
 void QuantizedMatrixMultiply(bool transpose_a, bool transpose_b, bool transpose_c, int32_t m,
                              int32_t n, int32_t k, const uint8_t* a, const uint8_t* b,

@@ -12,6 +12,7 @@
 #include "speech/dorix/endpointer/test_endpointer.h"
 #include "support/allocation_probe.h"
 #include "support/log_capture.h"
+#include "support/sample_layers.h"
 
 namespace dorix {
 namespace {
@@ -173,6 +174,25 @@ TEST(Endpointer, RefusesSmallNetworksThatTheirWorkWouldMakeTooSlow) {
     EXPECT_EQ(test::Endpointer(refused).data(), nullptr);
     EXPECT_TRUE(test::Endpointer(accepted).ok());
   }
+}
+
+// 6,970 filters of rank 1 and memory 8, in 8 bits: once the slowest engine network for its count,
+// as each filter's product of one value paid gemmlowp's fixed cost. It is counted at nearly the
+// whole limit, as it was, and limit/endpointer_engine_svdf_uint8 runs the slowest of its kind.
+TEST(Endpointer, CountsAnEngineSvdfOfManyOneValueProductsAsItsFilters) {
+  const auto with_outputs = [](int32_t outputs) {
+    test::EndpointerModel parts;
+    const int32_t inputs = static_cast<int32_t>(parts.network_inputs);
+    const test::SampleLayers uint8{qev::ASYMMETRIC_UINT8};
+    parts.network = test::NnEmbeddedRecord(uint8.Svdf(inputs, outputs, 1, 8).Network().Encode());
+    return parts.Root().Encode();
+  };
+  const test::Endpointer finding(with_outputs(6970));
+  ASSERT_TRUE(finding.ok());
+  EXPECT_GT(EndpointerOperationsPerSecond(finding.data()->data, 16000),
+            kMaxOperationsPerSecond * 9 / 10);
+  const test::LogCapture quiet;
+  EXPECT_EQ(test::Endpointer(with_outputs(7500)).data(), nullptr);
 }
 
 // A few hundred bytes that would take 150 MB, and an FFT of 2^23 points every 10 ms: some forty

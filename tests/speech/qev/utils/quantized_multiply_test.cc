@@ -134,5 +134,14 @@ TEST(QuantizedMatrixMultiply, GivesZeroForNoWidthAndLeavesAnUnknownTypeAlone) {
   EXPECT_THAT((Product{NO_QUANTIZATION, 2, 2, 8}.Computed()), testing::Each(-1));
 }
 
+// gemmlowp's fixed cost for each call made products of one row or one column, such as an SVDF's
+// filters, several times slower than the kernels.
+TEST(QuantizedMatrixMultiply, LeavesProductsOfOneRowOrColumnToTheKernels) {
+  EXPECT_EQ(GemmScratchBytes(true, 1, 1, 8, ASYMMETRIC_UINT8), 0);
+  EXPECT_EQ(GemmScratchBytes(true, 1, 500, 64, ASYMMETRIC_UINT8), 0);
+  EXPECT_EQ(GemmScratchBytes(true, 500, 1, 64, ASYMMETRIC_UINT8), 0);
+  EXPECT_GT(GemmScratchBytes(true, 2, 2, 8, ASYMMETRIC_UINT8), 0);
+}
+
 }  // namespace
 }  // namespace qev

@@ -24,6 +24,7 @@ constexpr test::SampleLayers kFloat;
 constexpr test::SampleLayers kUnsigned{ASYMMETRIC_UINT8};
 constexpr test::SampleLayers kSigned{SYMMETRIC_INT8};
 constexpr test::SampleLayers kForGemmlowp{ASYMMETRIC_UINT8, /*layout=*/1};
+constexpr int32_t kGemmlowpBatches = 2;  // It only takes products of more than one column.
 constexpr uint32_t kIn = kInputLayerMode;
 constexpr uint32_t kOut = kOutputLayerMode;
 
@@ -125,7 +126,7 @@ TEST(Building, RefusesHugeCostsBeforeTakingTheMemory) {
       {"bytes", Beside(kFloat.SparseOutput(1, INT32_MAX, 1)), 1, 1, 0},
       {"bytes", Beside(kUnsigned.Dnn(INT32_MAX, 0))},
       {"bytes", Beside(kFloat.DnnWithAuxInput(1, 0, INT32_MAX))},
-      {"bytes", Beside(kForGemmlowp.Convolution(8, 1, 1'500'000, 1))},
+      {"bytes", Beside(kForGemmlowp.Convolution(8, 2, 1'500'000, 1))},
       {"operations", Beside(kUnsigned.Convolution(300, 300, 10'000, 10'000))},
       {"operations", Beside(kFloat.Convolution(0, 0, 30'000'000, 1))},
       {"operations", Beside(kFloat.Embedding(1'000'000, 1000, 1))},
@@ -162,7 +163,7 @@ TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
 // The scratch memory is the process's and never shrinks, so the large layers here must need more of
 // it than any other test.
 TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
-  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network());
+  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network(), kGemmlowpBatches);
   const std::vector<float> input = test::FloatNoise(12);
   const std::vector<float> expected = live.Compute(input);
   NeuralNetworkConfig large;
@@ -174,7 +175,7 @@ TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
   for (int64_t round = 0; !created; ++round) {
     const auto attempt = [&] {
       try {
-        created = CreateInference(&large, 1, 1, 1) != nullptr;
+        created = CreateInference(&large, kGemmlowpBatches, 1, 1) != nullptr;
       } catch (const std::bad_alloc&) {
         created = false;
       }
@@ -187,13 +188,14 @@ TEST(Building, FailsCleanlyWhereGemmlowpsScratchCannotGrow) {
 }
 
 TEST(Building, GrowsGemmlowpsScratchUnderANetworkThatIsRunning) {
-  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network());
+  const test::TestNetwork live(kForGemmlowp.Dnn(12, 9).Network(), kGemmlowpBatches);
   const std::vector<float> input = test::FloatNoise(12);
   const std::vector<float> expected = live.Compute(input);
   std::atomic<bool> built{false};
   std::thread builder([&] {
     for (const int32_t outputs : {600, 1200}) {
-      EXPECT_NE(test::TestNetwork(kForGemmlowp.Dnn(2048, outputs).Network()).network, nullptr);
+      const test::TestNetwork large(kForGemmlowp.Dnn(2048, outputs).Network(), kGemmlowpBatches);
+      EXPECT_NE(large.network, nullptr);
     }
     built = true;
   });

@@ -38,9 +38,8 @@ class SvdfLayer final : public Layer {
     setup.plan->Reserve(&filter_values_, {max_batch_size(), num_filters_});
     setup.plan->CountProducts(num_filters_, config_.memory_size, 1);
     if constexpr (kIsQuantized<Products>) {
+      // Room for a filter's bytes. Their product is of one value, for which gemmlowp is not used.
       setup.plan->Reserve(&shard_bytes_, {setup.num_shards, 2, config_.memory_size});
-      // A rehearsal on zeros grows gemmlowp's scratch now, rather than while audio is processed.
-      setup.plan->WhenAllocated([this] { MultiplyShardBytes(0, shard_bytes_.data(), {}, {}); });
     }
     return AllInputs([&](int32_t entry) {
       const QevMatrix* const matrix = MatrixAt(config_.feature_weight_matrices, entry);
@@ -125,14 +124,9 @@ class SvdfLayer final : public Layer {
                            time_weights_.matrix->quantization_type, kFullRange);
     const uint8_t* const weights =
         time_weights_.BytesOfOutput(filter, ShardBytes(shard) + config_.memory_size);
-    return MultiplyShardBytes(shard, weights, time_weights_.range(), memory_range);
-  }
-
-  float MultiplyShardBytes(int32_t shard, const uint8_t* weights, ValueRange weights_range,
-                           ValueRange memory_range) const {
     float result = 0;
     QuantizedMatrixMultiply(true, false, false, 1, 1, config_.memory_size, weights,
-                            ShardBytes(shard), weights_range, memory_range, &result,
+                            ShardBytes(shard), time_weights_.range(), memory_range, &result,
                             time_weights_.matrix->quantization_type);
     return result;
   }
