@@ -4,9 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <random>
-#include <vector>
 
 #include "audio_seconds.h"
 #include "endpointer_at_limit.h"
