@@ -207,6 +207,21 @@ TEST(Hotword, AnIdWhoseLengthComesAgainAsZeroIsNone) {
   EXPECT_EQ(HotwordModelId(model.get()), nullptr);
 }
 
+// A file that loads, and one that differs from it only in going past a limit.
+struct FirstLoads {
+  const char* name;
+  Bytes accepted;
+  Bytes refused;
+};
+
+void ExpectOnlyTheFirstLoads(const std::vector<FirstLoads>& cases) {
+  const test::LogCapture quiet;
+  for (const auto& [name, accepted, refused] : cases) {
+    EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
+    EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
+  }
+}
+
 // Each pair differs in one thing across the limit on a second's work. Loud and silent frames by
 // turns would make the main detector catch up over its history on every other step, unless it
 // holds on after the first stage.
@@ -229,21 +244,12 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
     parts.frontend.U32(2, frame_size_ms);
     return parts.Root().Encode();
   };
-  const struct {
-    const char* name;
-    Bytes accepted;
-    Bytes refused;
-  } cases[] = {
+  ExpectOnlyTheFirstLoads({
       {"a catch-up on every other step", catching_up(800, 0), catching_up(1000, 0)},
       {"a catch-up after a hold-over", catching_up(1000, 60), catching_up(1000, 0)},
       {"a verifier on every step", verifying(400'000), verifying(550'000)},
       {"frames of an FFT of 2^16 points, and of 2^17", framing(4096), framing(4097)},
-  };
-  const test::LogCapture quiet;
-  for (const auto& [name, accepted, refused] : cases) {
-    EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
-    EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
-  }
+  });
 }
 
 // Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a
@@ -331,32 +337,20 @@ TEST(Hotword, RefusesFilesWhoseResetsOrVerdictsTakeLongerThanASecond) {
     parts.AddVerifier(test::VerifierWithEmptyIntervals(num_intervals));
     return parts.Root().Encode();
   };
-  const struct {
-    const char* name;
-    Bytes accepted;
-    Bytes refused;
-  } cases[] = {
+  ExpectOnlyTheFirstLoads({
       {"1,364 targets cleared after a detection on every step", clearing(30, false),
        clearing(1364, false)},
       {"1,364 targets cleared as the main detector falls asleep", clearing(30, true),
        clearing(1364, true)},
       {"13 million intervals", judging(130'000), judging(13'000'000)},
-  };
-  const test::LogCapture quiet;
-  for (const auto& [name, accepted, refused] : cases) {
-    EXPECT_NE(test::LoadHotwordModel(accepted), nullptr) << name;
-    EXPECT_EQ(test::LoadHotwordModel(refused), nullptr) << name;
-  }
+  });
 }
 
 // The most phrases that loaded while nothing counted their copying out to Java took three times as
 // long through Java as without it. They are refused now, and half as many load.
 TEST(Hotword, RefusesMorePhrasesThanJavaCanBeToldOfInASecond) {
-  const Bytes half = Phrases(5235).Root().Encode();
-  const Bytes all = Phrases(10471).Root().Encode();
-  const test::LogCapture quiet;
-  EXPECT_NE(test::LoadHotwordModel(half), nullptr);
-  EXPECT_EQ(test::LoadHotwordModel(all), nullptr);
+  ExpectOnlyTheFirstLoads(
+      {{"10,471 phrases", Phrases(5235).Root().Encode(), Phrases(10471).Root().Encode()}});
 }
 
 // Each slot is scored at every verification, so a recognizer of 1,000 speakers of a verifier of
