@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "at_limit.h"
@@ -99,9 +101,9 @@ Setting SmallFrames(dorix::EraserType type, dorix::EraserDataType data_type, int
 
 // Small frames cost most for each pass or lag, and long ones for each bin, whose state leaves the
 // caches.
-template <bool kLongFrames>
-Setting Frames(dorix::EraserType type, dorix::EraserDataType data_type, int32_t long_frame_rate) {
-  return kLongFrames ? ExampleFrames(type, data_type, long_frame_rate)
+Setting Frames(bool long_frames, dorix::EraserType type, dorix::EraserDataType data_type,
+               int32_t long_frame_rate) {
+  return long_frames ? ExampleFrames(type, data_type, long_frame_rate)
                      : SmallFrames(type, data_type, kSmallFrameRate);
 }
 
@@ -158,59 +160,32 @@ void AlignSamplesAtLimit(benchmark::State& state) {
 }
 BENCHMARK(AlignSamplesAtLimit)->Name("limit/echo_aligning_samples")->Iterations(3);
 
-template <dorix::EraserDataType kDataType, bool kLongFrames>
-void SmoothAtLimit(benchmark::State& state) {
-  AtLimit(state, 3, 1 << 20, true, [](int64_t passes) {
-    Setting setting = Frames<kLongFrames>(dorix::kEraserTypeOriginal, kDataType, kRate);
+void SmoothAtLimit(benchmark::State& state, dorix::EraserDataType data_type, bool long_frames) {
+  AtLimit(state, 3, 1 << 20, true, [&](int64_t passes) {
+    Setting setting = Frames(long_frames, dorix::kEraserTypeOriginal, data_type, kRate);
     setting.config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
     return setting;
   });
 }
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat, false>)
-    ->Name("limit/echo_original_float")
-    ->Iterations(3);
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed, false>)
-    ->Name("limit/echo_original_fixed")
-    ->Iterations(3);
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFloat, true>)
-    ->Name("limit/echo_original_float_long_frames")
-    ->Iterations(3);
-BENCHMARK(SmoothAtLimit<dorix::kEraserDataTypeFixed, true>)
-    ->Name("limit/echo_original_fixed_long_frames")
-    ->Iterations(3);
 
 // Solving at every frame.
-template <dorix::EraserDataType kDataType, bool kLongFrames>
-void LagsAtLimit(benchmark::State& state) {
-  AtLimit(state, 2, 1 << 20, true, [](int64_t max_lag) {
-    Setting setting = Frames<kLongFrames>(dorix::kEraserTypeLpc, kDataType, kHighRate);
+void LagsAtLimit(benchmark::State& state, dorix::EraserDataType data_type, bool long_frames) {
+  AtLimit(state, 2, 1 << 20, true, [&](int64_t max_lag) {
+    Setting setting = Frames(long_frames, dorix::kEraserTypeLpc, data_type, kHighRate);
     Subband(&setting).cross_correlation_config.max_lag = static_cast<int32_t>(max_lag);
     Subband(&setting).update_rate = 1;
     return setting;
   });
 }
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat, false>)
-    ->Name("limit/echo_lpc_float")
-    ->Iterations(3);
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed, false>)
-    ->Name("limit/echo_lpc_fixed")
-    ->Iterations(3);
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFloat, true>)
-    ->Name("limit/echo_lpc_float_long_frames")
-    ->Iterations(3);
-BENCHMARK(LagsAtLimit<dorix::kEraserDataTypeFixed, true>)
-    ->Name("limit/echo_lpc_fixed_long_frames")
-    ->Iterations(3);
 
 // The highest rate, in steps that keep 2000 frames a second, with the least work for each bin
 // that each eraser allows: no smoothing, or the fewest lags and a solution at every frame.
-template <dorix::EraserType kType, dorix::EraserDataType kDataType>
-void RateAtLimit(benchmark::State& state) {
-  AtLimit(state, 2, 1 << 20, true, [](int64_t bins) {
-    Setting setting = SmallFrames(kType, kDataType, static_cast<int32_t>(bins * 2000));
+void RateAtLimit(benchmark::State& state, dorix::EraserType type, dorix::EraserDataType data_type) {
+  AtLimit(state, 2, 1 << 20, true, [&](int64_t bins) {
+    Setting setting = SmallFrames(type, data_type, static_cast<int32_t>(bins * 2000));
     setting.config.eraser_config.frequency_smoothing_iterations = 0;
-    if (kType == dorix::kEraserTypeLpc) {
-      const bool fixed = kDataType == dorix::kEraserDataTypeFixed;
+    if (type == dorix::kEraserTypeLpc) {
+      const bool fixed = data_type == dorix::kEraserDataTypeFixed;
       Subband(&setting).cross_correlation_config.max_lag = fixed ? 2 : 0;
       Subband(&setting).predictor_order = fixed ? 3 : 1;
       Subband(&setting).update_rate = 1;
@@ -218,17 +193,26 @@ void RateAtLimit(benchmark::State& state) {
     return setting;
   });
 }
-BENCHMARK(RateAtLimit<dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat>)
-    ->Name("limit/echo_rate_original_float")
-    ->Iterations(3);
-BENCHMARK(RateAtLimit<dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed>)
-    ->Name("limit/echo_rate_original_fixed")
-    ->Iterations(3);
-BENCHMARK(RateAtLimit<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFloat>)
-    ->Name("limit/echo_rate_lpc_float")
-    ->Iterations(3);
-BENCHMARK(RateAtLimit<dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed>)
-    ->Name("limit/echo_rate_lpc_fixed")
-    ->Iterations(3);
+
+// Each eraser in each data type: its passes or lags in small and long frames, and its rate.
+[[maybe_unused]] const bool kErasersAtLimit = [] {
+  const auto row = [](const std::string& name, auto run, auto... args) {
+    // The library keeps each row that it is given until the process ends.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    benchmark::RegisterBenchmark(("limit/echo_" + name).c_str(), run, args...)->Iterations(3);
+  };
+  for (const auto& [data_type, data_name] :
+       {std::pair{dorix::kEraserDataTypeFloat, "float"}, {dorix::kEraserDataTypeFixed, "fixed"}}) {
+    for (const bool long_frames : {false, true}) {
+      const std::string form = data_name + std::string(long_frames ? "_long_frames" : "");
+      row("original_" + form, SmoothAtLimit, data_type, long_frames);
+      row("lpc_" + form, LagsAtLimit, data_type, long_frames);
+    }
+    row(std::string("rate_original_") + data_name, RateAtLimit, dorix::kEraserTypeOriginal,
+        data_type);
+    row(std::string("rate_lpc_") + data_name, RateAtLimit, dorix::kEraserTypeLpc, data_type);
+  }
+  return true;
+}();
 
 }  // namespace

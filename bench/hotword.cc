@@ -224,47 +224,54 @@ void Phrases(benchmark::State& state) {
 }
 BENCHMARK(Phrases)->Name("limit/hotword_phrases")->Iterations(3);
 
-// Many targets of the longest smoothing over the longest window, which the caller clears after the
-// detection on every step. Steps of 40 ms let the targets take more memory than a cache holds.
-void Resets(benchmark::State& state) {
-  const test::LoudnessModel largest = Largest(1, 1 << 16, [](int64_t targets) {
+// A main detector of one phrase over as many targets as load, each an output of the network.
+struct ManyTargets {
+  bool fires = true;  // On every step, or never.
+  uint32_t window = kWindow;
+  int16_t smoothing = kSmoothing;
+  bool first_stage = false;
+  uint32_t step_ms = 0;  // Of the frontend's frames, unless 0.
+};
+
+test::LoudnessModel MostTargets(const ManyTargets& shape, int64_t high) {
+  return Largest(1, high, [&](int64_t targets) {
     test::LoudnessModel parts;
-    parts.frontend.U32(1, 40).U32(2, 40);
+    if (shape.step_ms != 0) parts.frontend.U32(1, shape.step_ms).U32(2, shape.step_ms);
+    if (shape.first_stage) parts.AddFirstStage();
     const auto count = static_cast<uint32_t>(targets);
-    parts.config.Record(3, test::Detector(Phrase(true), kWindow, count, kSmoothing));
+    parts.config.Record(3,
+                        test::Detector(Phrase(shape.fires), shape.window, count, shape.smoothing));
     parts.root.Record(2, test::ManyOutputNetwork(count));
     return parts;
   });
-  Run(state, {largest});
+}
+
+// Many targets of the longest smoothing over the longest window, which the caller clears after the
+// detection on every step. Steps of 40 ms let the targets take more memory than a cache holds.
+void Resets(benchmark::State& state) {
+  ManyTargets shape;
+  shape.step_ms = 40;
+  Run(state, {MostTargets(shape, 1 << 16)});
 }
 BENCHMARK(Resets)->Name("limit/hotword_resets")->Iterations(3);
 
 // Many targets of the shortest windows, each of whose rings lie apart, which fire on every step and
 // are cleared after it.
 void Targets(benchmark::State& state) {
-  const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t targets) {
-    test::LoudnessModel parts;
-    const auto count = static_cast<uint32_t>(targets);
-    parts.config.Record(3, test::Detector(Phrase(true), 1, count));
-    parts.root.Record(2, test::ManyOutputNetwork(count));
-    return parts;
-  });
-  Run(state, {largest});
+  ManyTargets shape;
+  shape.window = 1;
+  shape.smoothing = 1;
+  Run(state, {MostTargets(shape, 1 << 22)});
 }
 BENCHMARK(Targets)->Name("limit/hotword_targets")->Iterations(3);
 
 // The same targets in a main detector that never fires, which a first stage wakes on every other
 // step, and which is reset as it falls asleep on the others.
 void WakeAndSleep(benchmark::State& state) {
-  const test::LoudnessModel largest = Largest(1, 1 << 16, [](int64_t targets) {
-    test::LoudnessModel parts;
-    const auto count = static_cast<uint32_t>(targets);
-    parts.AddFirstStage();
-    parts.config.Record(3, test::Detector(Phrase(false), kWindow, count, kSmoothing));
-    parts.root.Record(2, test::ManyOutputNetwork(count));
-    return parts;
-  });
-  Run(state, {largest, LoudByTurns()});
+  ManyTargets shape;
+  shape.fires = false;
+  shape.first_stage = true;
+  Run(state, {MostTargets(shape, 1 << 16), LoudByTurns()});
 }
 BENCHMARK(WakeAndSleep)->Name("limit/hotword_wake_and_sleep")->Iterations(3);
 

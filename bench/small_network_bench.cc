@@ -72,23 +72,22 @@ RecordBuilder Patches(dorix::NnLayerKind kind, const dorix::PatchGeometry& patch
   return WithPatches(RecordBuilder(layer).U32(5, patches).U32(6, area), kind, patch, 1);
 }
 
-void LocallyConnectedFirst(benchmark::State& state) {
-  Run(state, Largest(1, 1 << 16, [](int64_t patches) {
+// A locally connected layer that reads the window, or a stack of its sums.
+void LocallyConnected(benchmark::State& state, bool first) {
+  Run(state, Largest(1, 1 << 16, [&](int64_t patches) {
         const auto count = static_cast<uint32_t>(patches);
-        return EveryMillisecond(AfterWindow(
-            Patches(dorix::kNnLayerLocallyConnected, kFirstPatch, count, 8, count), count));
+        const RecordBuilder layer =
+            Patches(dorix::kNnLayerLocallyConnected, first ? kFirstPatch : kHiddenPatch, count,
+                    first ? 8 : 16, count);
+        return EveryMillisecond(first ? AfterWindow(layer, count) : AfterSums(layer, count));
       }));
 }
-BENCHMARK(LocallyConnectedFirst)->Name("limit/small_network_local_first")->Iterations(3);
-
-void LocallyConnectedHidden(benchmark::State& state) {
-  Run(state, Largest(1, 1 << 16, [](int64_t patches) {
-        const auto count = static_cast<uint32_t>(patches);
-        return EveryMillisecond(AfterSums(
-            Patches(dorix::kNnLayerLocallyConnected, kHiddenPatch, count, 16, count), count));
-      }));
-}
-BENCHMARK(LocallyConnectedHidden)->Name("limit/small_network_local_hidden")->Iterations(3);
+BENCHMARK_CAPTURE(LocallyConnected, first, true)
+    ->Name("limit/small_network_local_first")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(LocallyConnected, hidden, false)
+    ->Name("limit/small_network_local_hidden")
+    ->Iterations(3);
 
 void Convolution(benchmark::State& state) {
   Run(state, Largest(1, 1 << 16, [](int64_t patches) {
