@@ -11,8 +11,8 @@ inline constexpr int64_t kMaxObjectBytes = int64_t{256} << 20;
 // The operations that one component may spend on one second of audio: the endpointer, a recognizer
 // with all its networks, or the echo canceller. Operations are units of time: each kind of work is
 // weighted as measured (docs/formats.md), so that the slowest file of each kind that this lets
-// through still runs several times faster than real time on one core (the rows of `./dev bench`
-// that start with limit/). A product of a small network counts one.
+// through still takes at most half a second of one core for a second of audio (the rows of
+// `./dev bench` that start with limit/). A product of a small network counts one.
 inline constexpr int64_t kMaxOperationsPerSecond = int64_t{1} << 30;
 
 // What one run of a network may cost. The inference engine bounds a network with it on its own, as
