@@ -323,6 +323,20 @@ void StreamingConvolution(benchmark::State& state) {
 }
 BENCHMARK(StreamingConvolution)->Name("limit/hotword_streaming_convolution")->Iterations(3);
 
+// A convolution whose patches are one channel wide, over windows of one patch's frames: the gather
+// copies each value alone, to a patch of its own. Five windows a step, of as many channels as the
+// limit allows.
+void ValueByValueGather(benchmark::State& state) {
+  constexpr uint32_t kWindows = 5;
+  constexpr uint8_t kFrames = 255;
+  const test::LoudnessModel largest = Largest(1, 256, [](int64_t channels) {
+    return test::ConvolutionLoudnessModel(kWindows, kFrames, kFrames, 1,
+                                          static_cast<int32_t>(channels));
+  });
+  Run(state, {largest});
+}
+BENCHMARK(ValueByValueGather)->Name("limit/hotword_value_by_value_gather")->Iterations(3);
+
 }  // namespace at_limit
 
 }  // namespace

@@ -252,6 +252,27 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
   });
 }
 
+// A gather copies each row of a patch on its own. Patches of the same area that tile a window in
+// rows of two channels, or of one, differ only in how many runs the gather copies. A 1.6 kB file
+// whose 15 windows of 1,020 frames of 255 channels were gathered value by value ran at 2.4 s for a
+// second of audio while counted at 0.99 of the limit: it is refused, and one such window loads.
+TEST(Hotword, CountsEachRunThatAGatherCopies) {
+  const Bytes wide = test::ConvolutionLoudnessModel(1, 8, 4, 2, 4).Root().Encode();
+  const Bytes narrow = test::ConvolutionLoudnessModel(1, 8, 8, 1, 4).Root().Encode();
+  const test::HotwordModel wide_model = test::LoadHotwordModel(wide);
+  const test::HotwordModel narrow_model = test::LoadHotwordModel(narrow);
+  ASSERT_NE(wide_model, nullptr);
+  ASSERT_NE(narrow_model, nullptr);
+  EXPECT_LT(HotwordOperationsPerSecond(wide_model->data, 1),
+            HotwordOperationsPerSecond(narrow_model->data, 1));
+
+  const auto value_by_value = [](uint32_t windows) {
+    return test::ConvolutionLoudnessModel(windows, 1020, 255, 1, 255).Root().Encode();
+  };
+  ExpectOnlyTheFirstLoads(
+      {{"15 windows gathered value by value", value_by_value(1), value_by_value(15)}});
+}
+
 // Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a
 // detection on every step repeats, and the caller's reset after it.
 TEST(Hotword, CountsEveryResetVerdictAndReportByHowFarItRuns) {
