@@ -337,6 +337,37 @@ void ValueByValueGather(benchmark::State& state) {
 }
 BENCHMARK(ValueByValueGather)->Name("limit/hotword_value_by_value_gather")->Iterations(3);
 
+// Frames of a sample or two at the highest rate that takes them: a step of `frame_step_ms` whose
+// samples wrap past 32 bits to one. Each frame is nearly all fixed cost.
+void OneSampleFrames(benchmark::State& state) {
+  constexpr int64_t kWrap = int64_t{1} << 32;
+  uint32_t rate = 0;
+  uint32_t step_ms = 1000;
+  test::Bytes file;
+  test::HotwordModel model;
+  platform::RedirectLog([](int, const char*, const char*) {});
+  for (; model == nullptr && step_ms <= kSignalPowerHistoryMs; ++step_ms) {
+    // The step's samples wrap to at most 1.5, which rounds to one.
+    rate = static_cast<uint32_t>((kWrap + 1499) / step_ms);
+    file = test::RareStepLoudnessModel(step_ms, 3 * step_ms).Root().Encode();
+    model.reset(HotwordDataCreate(file.data(), file.size(), rate, nullptr, nullptr));
+    if (model != nullptr && model->data->frontend_data.frame_step != 1) model.reset();
+  }
+  platform::RedirectLog(nullptr);
+  if (model == nullptr) return state.SkipWithError("no rate takes frames of one sample");
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const test::Samples audio = test::Noise(rate, 10000);
+  const size_t call = HotwordIdealBufferSamples(model.get());
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  state.counters["sample_rate"] = rate;
+  state.counters["frame_size"] = model->data->frontend_data.frame_size;
+}
+BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
+
 }  // namespace at_limit
 
 }  // namespace

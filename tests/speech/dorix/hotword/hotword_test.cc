@@ -273,6 +273,22 @@ TEST(Hotword, CountsEachRunThatAGatherCopies) {
       {{"15 windows gathered value by value", value_by_value(1), value_by_value(15)}});
 }
 
+// At 8,589,936 Hz a step of 500 ms wraps to one sample, and frames of two samples ran at 1.1 s for
+// a second of audio while counted at 0.84 of the limit: a frame costs more than its samples, bins
+// and channels. It is refused, and the same frames at a quarter of that rate load.
+TEST(Hotword, RefusesMoreFramesOfASampleThanASecondCanTake) {
+  const test::LogCapture quiet;
+  const auto load = [](uint32_t frame_step_ms, uint32_t sample_rate) {
+    const Bytes file =
+        test::RareStepLoudnessModel(frame_step_ms, 3 * frame_step_ms).Root().Encode();
+    const test::HotwordModel model(
+        HotwordDataCreate(file.data(), file.size(), sample_rate, nullptr, nullptr));
+    return model != nullptr ? model->data->frontend_data.frame_step : 0;
+  };
+  EXPECT_EQ(load(2000, 2'147'484), 1);
+  EXPECT_EQ(load(500, 8'589'936), 0);
+}
+
 // Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a
 // detection on every step repeats, and the caller's reset after it.
 TEST(Hotword, CountsEveryResetVerdictAndReportByHowFarItRuns) {

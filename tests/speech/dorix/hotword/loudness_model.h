@@ -117,6 +117,18 @@ inline LoudnessModel ConvolutionLoudnessModel(uint32_t windows, uint32_t frames,
   return parts;
 }
 
+// Its frames of one channel step by `frame_step_ms` and span `frame_size_ms`, and its main network
+// sees the latest 1,000 of them every 1,000 frames. At a rate whose samples in a step wrap past 32
+// bits, a frame is a sample or two.
+inline LoudnessModel RareStepLoudnessModel(uint32_t frame_step_ms, uint32_t frame_size_ms) {
+  constexpr int32_t kStep = 1000;
+  LoudnessModel parts;
+  parts.frontend.U32(1, frame_step_ms).U32(2, frame_size_ms).I32(4, kStep - 1).I32(6, kStep);
+  parts.frontend.Record(7, RecordBuilder().I32(2, 1).F32(3, 7000).F32(4, 100).I32(5, 64));
+  parts.root.Record(2, NnModelRecord({NnSumLayerRecord(kStep, 1), NnLayerRecord(1, {127}, {0})}));
+  return parts;
+}
+
 // Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
 // back over all of them.
 inline RecordBuilder LongStepLoudnessModel(uint32_t frame_step_ms, int32_t stacker_step) {
