@@ -126,6 +126,8 @@ struct Listening {
   test::Samples audio = Loud();
   int32_t num_speakers = 1;
   void (*prepare)(HotwordState*) = nullptr;
+  bool adapts =
+      false;  // Adapts the first speaker to each phrase before the reset, as enrolment does.
 };
 
 // Counts the catch-ups, the detections, after each of which the verifier runs, and those on which
@@ -148,6 +150,8 @@ void Run(benchmark::State& state, const Listening& listening) {
       if (verdict != nullptr && verdict->num_speakers > 0 && verdict->speaker_scores[0] > 0) {
         ++scored;
       }
+      float score = 0;
+      if (listening.adapts) HotwordAdaptSpeakerModel(recognizer.get(), 0, &score);
       HotwordReset(recognizer.get());
     });
   };
@@ -183,7 +187,8 @@ void CatchUp(benchmark::State& state) {
 }
 BENCHMARK(CatchUp)->Name("limit/hotword_catch_up")->Iterations(3);
 
-// A loud second: the main detector fires on every step, and the verifier runs after it.
+// A loud second: the main detector fires on every step, the verifier runs after it, and again as
+// the phrase enrols the speaker.
 void Verifier(benchmark::State& state) {
   const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t hidden) {
     test::LoudnessModel parts;
@@ -191,7 +196,7 @@ void Verifier(benchmark::State& state) {
     parts.root.Record(4, test::WideNetwork(static_cast<uint32_t>(hidden)));
     return parts;
   });
-  Run(state, {largest});
+  Run(state, {largest, Loud(), 1, nullptr, true});
 }
 BENCHMARK(Verifier)->Name("limit/hotword_verifier")->Iterations(3);
 

@@ -247,7 +247,7 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
   ExpectOnlyTheFirstLoads({
       {"a catch-up on every other step", catching_up(800, 0), catching_up(1000, 0)},
       {"a catch-up after a hold-over", catching_up(1000, 60), catching_up(1000, 0)},
-      {"a verifier on every step", verifying(400'000), verifying(550'000)},
+      {"a verifier on every step, and again as it enrols", verifying(200'000), verifying(300'000)},
       {"frames of an FFT of 2^16 points, and of 2^17", framing(4096), framing(4097)},
   });
 }
