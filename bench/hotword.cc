@@ -126,6 +126,8 @@ struct Listening {
   test::Samples audio = Loud();
   int32_t num_speakers = 1;
   void (*prepare)(HotwordState*) = nullptr;
+  bool adapts =
+      false;  // Adapts the first speaker to each phrase before the reset, as enrolment does.
 };
 
 // Counts the catch-ups, the detections, after each of which the verifier runs, and those on which
@@ -148,6 +150,8 @@ void Run(benchmark::State& state, const Listening& listening) {
       if (verdict != nullptr && verdict->num_speakers > 0 && verdict->speaker_scores[0] > 0) {
         ++scored;
       }
+      float score = 0;
+      if (listening.adapts) HotwordAdaptSpeakerModel(recognizer.get(), 0, &score);
       HotwordReset(recognizer.get());
     });
   };
@@ -183,7 +187,8 @@ void CatchUp(benchmark::State& state) {
 }
 BENCHMARK(CatchUp)->Name("limit/hotword_catch_up")->Iterations(3);
 
-// A loud second: the main detector fires on every step, and the verifier runs after it.
+// A loud second: the main detector fires on every step, the verifier runs after it, and again as
+// the phrase enrols the speaker.
 void Verifier(benchmark::State& state) {
   const test::LoudnessModel largest = Largest(1, 1 << 22, [](int64_t hidden) {
     test::LoudnessModel parts;
@@ -191,7 +196,7 @@ void Verifier(benchmark::State& state) {
     parts.root.Record(4, test::WideNetwork(static_cast<uint32_t>(hidden)));
     return parts;
   });
-  Run(state, {largest});
+  Run(state, {largest, Loud(), 1, nullptr, true});
 }
 BENCHMARK(Verifier)->Name("limit/hotword_verifier")->Iterations(3);
 
@@ -329,6 +334,51 @@ void StreamingConvolution(benchmark::State& state) {
   Run(state, {largest});
 }
 BENCHMARK(StreamingConvolution)->Name("limit/hotword_streaming_convolution")->Iterations(3);
+
+// A convolution whose patches are one channel wide, over windows of one patch's frames: the gather
+// copies each value alone, to a patch of its own. Five windows a step, of as many channels as the
+// limit allows.
+void ValueByValueGather(benchmark::State& state) {
+  constexpr uint32_t kWindows = 5;
+  constexpr uint8_t kFrames = 255;
+  const test::LoudnessModel largest = Largest(1, 256, [](int64_t channels) {
+    return test::ConvolutionLoudnessModel(kWindows, kFrames, kFrames, 1,
+                                          static_cast<int32_t>(channels));
+  });
+  Run(state, {largest});
+}
+BENCHMARK(ValueByValueGather)->Name("limit/hotword_value_by_value_gather")->Iterations(3);
+
+// Frames of a sample or two at the highest rate that takes them: a step of `frame_step_ms` whose
+// samples wrap past 32 bits to one. Each frame is nearly all fixed cost.
+void OneSampleFrames(benchmark::State& state) {
+  constexpr int64_t kWrap = int64_t{1} << 32;
+  uint32_t rate = 0;
+  uint32_t step_ms = 1000;
+  test::Bytes file;
+  test::HotwordModel model;
+  platform::RedirectLog([](int, const char*, const char*) {});
+  for (; model == nullptr && step_ms <= kSignalPowerHistoryMs; ++step_ms) {
+    // The step's samples wrap to at most 1.5, which rounds to one.
+    rate = static_cast<uint32_t>((kWrap + 1499) / step_ms);
+    file = test::RareStepLoudnessModel(step_ms, 3 * step_ms).Root().Encode();
+    model.reset(HotwordDataCreate(file.data(), file.size(), rate, nullptr, nullptr));
+    if (model != nullptr && model->data->frontend_data.frame_step != 1) model.reset();
+  }
+  platform::RedirectLog(nullptr);
+  if (model == nullptr) return state.SkipWithError("no rate takes frames of one sample");
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const test::Samples audio = test::Noise(rate, 10000);
+  const size_t call = HotwordIdealBufferSamples(model.get());
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  state.counters["sample_rate"] = rate;
+  state.counters["frame_size"] = model->data->frontend_data.frame_size;
+}
+BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
 
 }  // namespace at_limit
 

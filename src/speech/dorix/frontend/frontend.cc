@@ -9,6 +9,7 @@ namespace dorix {
 namespace {
 
 // Weights of the parts of a frame, in the units of base/cost_limits.h, as measured.
+constexpr int64_t kOperationsPerFrame = 320;      // Each stage's call, however small the frame.
 constexpr int64_t kOperationsPerSample = 4;       // Gain control, and the power of the step.
 constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
 constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
@@ -57,7 +58,8 @@ int64_t FrontendFrameOperations(const FrontendData* data) {
   const FilterbankData& filterbank = data->filterbank_data;
   const bool float_gain = data->pcan_auto_gain_control_data.mode == PcanMode::kFloat;
   const int64_t per_channel = kOperationsPerChannel + (float_gain ? kOperationsPerFloatGain : 0);
-  return kOperationsPerSample * data->frame_step + kOperationsPerFrameSample * data->frame_size +
+  return kOperationsPerFrame + kOperationsPerSample * data->frame_step +
+         kOperationsPerFrameSample * data->frame_size +
          FftOperations(FftSizeFor(data->frame_size)) +
          kOperationsPerBin * (filterbank.end_index - filterbank.start_index) +
          per_channel * (filterbank.num_channels + 1);

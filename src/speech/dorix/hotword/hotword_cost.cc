@@ -135,8 +135,11 @@ int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers
   const FrontendData& frontend = data->frontend_data;
   const auto step_samples = static_cast<int64_t>(FrontendSamplesPerWindow(&frontend));
   // The main detector may fire on every step, and the caller then resets the recognizer. Only one
-  // reset a step can follow a detection, for the caller offers a step at a time.
-  int64_t step = ReportOperations(*data) + VerifierRunOperations(*data, num_speakers) +
+  // reset a step can follow a detection, for the caller offers a step at a time. Before it, an
+  // enrolment adapts a speaker's model to the phrase, which runs the verifier once more: its
+  // averaging costs less than the pooling of that run.
+  int64_t step = ReportOperations(*data) +
+                 RepeatedOperations(2, VerifierRunOperations(*data, num_speakers)) +
                  RecognizerResetOperations(*data, num_speakers);
   if (data->first_stage_model != nullptr) {
     step += DetectorStepOperations(data->first_stage_model, data->first_stage_window,

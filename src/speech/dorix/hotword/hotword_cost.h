@@ -10,8 +10,9 @@ namespace dorix {
 
 // The work of one second of audio at the worst, for a recognizer with `num_speakers` slots: the
 // frontend's frames, and on every step the first stage, the main detector or its catch-up, the
-// verifier, the report of every phrase, and the caller's reset after a detection. For data whose
-// recognizer fits in memory, and whose networks and searches each keep to the limit for a run.
+// verifier, the report of every phrase, and after a detection the caller's adaptation of a
+// speaker's model, which runs the verifier again, and its reset. For data whose recognizer fits in
+// memory, and whose networks and searches each keep to the limit for a run.
 int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers);
 
 // For data that is otherwise complete, with one speaker slot. Each network and the frontend have

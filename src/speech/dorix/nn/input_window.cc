@@ -88,4 +88,10 @@ int64_t InputWindowGatherSize(const InputWindow& window, int32_t num_channels) {
          layout->width_patches * layout->padded_patch_size;
 }
 
+int64_t InputWindowGatherRuns(const InputWindow& window) {
+  const InputPatchLayout* layout = window.layout;
+  if (layout == nullptr) return 1;
+  return int64_t{layout->time_patches} * layout->patch_frames * layout->width_patches;
+}
+
 }  // namespace dorix

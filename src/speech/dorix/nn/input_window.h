@@ -51,4 +51,8 @@ void InputWindowsMaxContext(const InputWindow* const windows[], int32_t n, int32
 // The values of the input buffer that one gather spans.
 int64_t InputWindowGatherSize(const InputWindow& window, int32_t num_channels);
 
+// The runs of values that one gather copies, each on its own: whole frames go at once, and patches
+// a row of one patch at a time.
+int64_t InputWindowGatherRuns(const InputWindow& window);
+
 }  // namespace dorix

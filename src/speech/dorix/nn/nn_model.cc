@@ -82,8 +82,12 @@ int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
                               int32_t num_channels) {
   // Even a network that computes nothing takes time to call.
   constexpr int64_t kCallOperations = 256;
+  // Each run that the gather copies costs some 5 to 10 ns of its own, as measured, however short it
+  // is: a patch one value wide is copied value by value.
+  constexpr int64_t kOperationsPerGatheredRun = 32;
   // What the gather reads. It may write far fewer places, where patches land on one another.
-  const int64_t gathered = InputWindowFrames(*window) * num_channels;
+  const int64_t gathered = InputWindowFrames(*window) * num_channels +
+                           kOperationsPerGatheredRun * InputWindowGatherRuns(*window);
   const int64_t activation =
       int64_t{NnModelOutputSize(model)} * ActivationOperations(model->output_activation);
   return RepeatedOperations(std::max(window->count, 0),

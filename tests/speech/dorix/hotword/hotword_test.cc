@@ -247,9 +247,46 @@ TEST(Hotword, CountsEveryNetworkThatCanRunInASecond) {
   ExpectOnlyTheFirstLoads({
       {"a catch-up on every other step", catching_up(800, 0), catching_up(1000, 0)},
       {"a catch-up after a hold-over", catching_up(1000, 60), catching_up(1000, 0)},
-      {"a verifier on every step", verifying(400'000), verifying(550'000)},
+      {"a verifier on every step, and again as it enrols", verifying(200'000), verifying(300'000)},
       {"frames of an FFT of 2^16 points, and of 2^17", framing(4096), framing(4097)},
   });
+}
+
+// A gather copies each row of a patch on its own. Patches of the same area that tile a window in
+// rows of two channels, or of one, differ only in how many runs the gather copies. A 1.6 kB file
+// whose 15 windows of 1,020 frames of 255 channels were gathered value by value ran at 2.4 s for a
+// second of audio while counted at 0.99 of the limit: it is refused, and one such window loads.
+TEST(Hotword, CountsEachRunThatAGatherCopies) {
+  const Bytes wide = test::ConvolutionLoudnessModel(1, 8, 4, 2, 4).Root().Encode();
+  const Bytes narrow = test::ConvolutionLoudnessModel(1, 8, 8, 1, 4).Root().Encode();
+  const test::HotwordModel wide_model = test::LoadHotwordModel(wide);
+  const test::HotwordModel narrow_model = test::LoadHotwordModel(narrow);
+  ASSERT_NE(wide_model, nullptr);
+  ASSERT_NE(narrow_model, nullptr);
+  EXPECT_LT(HotwordOperationsPerSecond(wide_model->data, 1),
+            HotwordOperationsPerSecond(narrow_model->data, 1));
+
+  const auto value_by_value = [](uint32_t windows) {
+    return test::ConvolutionLoudnessModel(windows, 1020, 255, 1, 255).Root().Encode();
+  };
+  ExpectOnlyTheFirstLoads(
+      {{"15 windows gathered value by value", value_by_value(1), value_by_value(15)}});
+}
+
+// At 8,589,936 Hz a step of 500 ms wraps to one sample, and frames of two samples ran at 1.1 s for
+// a second of audio while counted at 0.84 of the limit: a frame costs more than its samples, bins
+// and channels. It is refused, and the same frames at a quarter of that rate load.
+TEST(Hotword, RefusesMoreFramesOfASampleThanASecondCanTake) {
+  const test::LogCapture quiet;
+  const auto load = [](uint32_t frame_step_ms, uint32_t sample_rate) {
+    const Bytes file =
+        test::RareStepLoudnessModel(frame_step_ms, 3 * frame_step_ms).Root().Encode();
+    const test::HotwordModel model(
+        HotwordDataCreate(file.data(), file.size(), sample_rate, nullptr, nullptr));
+    return model != nullptr ? model->data->frontend_data.frame_step : 0;
+  };
+  EXPECT_EQ(load(2000, 2'147'484), 1);
+  EXPECT_EQ(load(500, 8'589'936), 0);
 }
 
 // Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a

@@ -92,6 +92,43 @@ inline LoudnessModel WideVerifierLoudnessModel(uint32_t width) {
   return parts;
 }
 
+// Its main network starts with a convolution of one filter, in patches of `patch_frames` frames by
+// `patch_width` channels that tile each of `windows` windows of `frames` frames of `channels`
+// channels; it never fires, so that it runs on every step. The gather copies each row of a patch on
+// its own, and a patch one channel wide value by value.
+inline LoudnessModel ConvolutionLoudnessModel(uint32_t windows, uint32_t frames,
+                                              uint8_t patch_frames, uint8_t patch_width,
+                                              int32_t channels) {
+  LoudnessModel parts;
+  // Frames of 64 ms have bins enough for every channel.
+  parts.frontend.U32(2, 64).Record(
+      7, RecordBuilder().I32(2, channels).F32(3, 7000).F32(4, 100).I32(5, 64));
+  parts.config.Record(3, Detector(Phrase().F32(1, 65535.0F / 32768)));
+  RecordBuilder params;
+  params.U16(1, frames - 1).U16(2, 0).U32(3, 1).U32(4, 0).U32(5, windows);
+  parts.config.Record(10, RecordBuilder().Record(1, params));
+  const uint32_t patches = frames / patch_frames * (channels / patch_width);
+  const uint32_t row = (patch_frames * patch_width + 3) / 4 * 4;
+  const RecordBuilder layer =
+      NnLayerRecord(1, std::vector<int8_t>(row + 8, 1), {0}).U32(5, patches).U32(6, row);
+  const dorix::PatchGeometry patch = {patch_frames, patch_width, patch_frames, patch_width};
+  parts.root.Record(2, NnModelRecord({WithPatches(layer, dorix::kNnLayerConvolution, patch, 1),
+                                      NnSumLayerRecord(patches, 1)}));
+  return parts;
+}
+
+// Its frames of one channel step by `frame_step_ms` and span `frame_size_ms`, and its main network
+// sees the latest 1,000 of them every 1,000 frames. At a rate whose samples in a step wrap past 32
+// bits, a frame is a sample or two.
+inline LoudnessModel RareStepLoudnessModel(uint32_t frame_step_ms, uint32_t frame_size_ms) {
+  constexpr int32_t kStep = 1000;
+  LoudnessModel parts;
+  parts.frontend.U32(1, frame_step_ms).U32(2, frame_size_ms).I32(4, kStep - 1).I32(6, kStep);
+  parts.frontend.Record(7, RecordBuilder().I32(2, 1).F32(3, 7000).F32(4, 100).I32(5, 64));
+  parts.root.Record(2, NnModelRecord({NnSumLayerRecord(kStep, 1), NnLayerRecord(1, {127}, {0})}));
+  return parts;
+}
+
 // Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
 // back over all of them.
 inline RecordBuilder LongStepLoudnessModel(uint32_t frame_step_ms, int32_t stacker_step) {
