@@ -7,6 +7,7 @@
 
 #include "audio_seconds.h"
 #include "endpointer_at_limit.h"
+#include "fastest_calls.h"
 #include "speech/dorix/frontend/frontend.h"
 #include "support/sample_layers.h"
 
@@ -217,6 +218,27 @@ ENGINE_ROW(SparseOutput, "sparse_output", 1 << 8);
 ENGINE_ROW(AuxiliaryInput, "auxiliary_input");
 ENGINE_ROW(Embedding, "embedding", 1 << 13);
 ENGINE_ROW(Convolution, "convolution");
+
+// The most calls a second that load: a step of a few samples at a rate at which a long step's
+// samples wrap, each scored, in calls of the ideal buffer. The count holds what each call costs
+// through Java, which this row does not pay: bench/java runs the same file there.
+void Calls(benchmark::State& state) {
+  const bench::calls::Calling calling = bench::calls::FastestCallingEndpointer();
+  test::Endpointer endpointer(calling.file, calling.sample_rate);
+  const test::Samples noise = test::Noise(calling.sample_rate, 1000);
+  const size_t call = EndpointerIdealBufferSamples(endpointer.data());
+  for ([[maybe_unused]] auto iteration : state) {
+    endpointer.Feed(noise.data(), noise.size(), call, [](size_t, dorix::EndpointerResult result) {
+      benchmark::DoNotOptimize(result);
+    });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(
+      state, dorix::EndpointerOperationsPerSecond(endpointer.data()->data, calling.sample_rate));
+  state.counters["sample_rate"] = calling.sample_rate;
+  state.counters["calls"] = static_cast<double>((noise.size() + call - 1) / call);
+}
+BENCHMARK(Calls)->Name("limit/endpointer_calls")->Iterations(3);
 
 }  // namespace at_limit
 

@@ -10,6 +10,7 @@
 
 #include "at_limit.h"
 #include "audio_seconds.h"
+#include "fastest_calls.h"
 #include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
 #include "speech/dorix/hotword/loudness_model.h"
@@ -379,6 +380,35 @@ void OneSampleFrames(benchmark::State& state) {
   state.counters["frame_size"] = model->data->frontend_data.frame_size;
 }
 BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
+
+// The most calls a second that load: a step of a few samples at a rate at which a long step's
+// samples wrap, whose every loud step fires and verifies, and which is enrolled as the recognizer's
+// Javadoc enrols, in calls of the ideal buffer. The count holds what each call costs through Java,
+// which this row does not pay: bench/java runs the same file there.
+void Calls(benchmark::State& state) {
+  const bench::calls::Calling calling = bench::calls::FastestCallingHotword();
+  const test::HotwordModel model(HotwordDataCreate(calling.file.data(), calling.file.size(),
+                                                   calling.sample_rate, nullptr, nullptr));
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const test::Samples audio = test::Noise(calling.sample_rate, 10000);
+  const size_t call = HotwordIdealBufferSamples(model.get());
+  int64_t detections = 0;
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, call, [&](auto&&...) {
+      ++detections;
+      float score = 0;
+      HotwordAdaptSpeakerModel(recognizer.get(), 0, &score);
+      HotwordReset(recognizer.get());
+    });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  state.counters["sample_rate"] = calling.sample_rate;
+  state.counters["calls"] = static_cast<double>((audio.size() + call - 1) / call);
+  state.counters["detections"] =
+      benchmark::Counter(static_cast<double>(detections), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(Calls)->Name("limit/hotword_calls")->Iterations(3);
 
 }  // namespace at_limit
 

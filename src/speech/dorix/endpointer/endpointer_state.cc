@@ -13,7 +13,8 @@ int64_t EndpointerOperationsPerSecond(const EndpointerData* data, uint32_t sampl
   const FrontendData& frontend = data->frontend_data;
   const int64_t window =
       NnModelStepOperations(data->model, &data->window, frontend.filterbank_data.num_channels) +
-      EndpointerMachineUpdateOperations(&data->config.machine_config);
+      EndpointerMachineUpdateOperations(&data->config.machine_config) +
+      kOperationsPerCall;  // The ideal buffer makes a call of every step.
   return OperationsOver(sample_rate, frontend.frame_step, FrontendFrameOperations(&frontend)) +
          OperationsOver(sample_rate, static_cast<int64_t>(FrontendSamplesPerWindow(&frontend)),
                         window);

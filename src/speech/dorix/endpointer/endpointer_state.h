@@ -37,7 +37,7 @@ EndpointerData* EndpointerDataAlloc(const EndpointerConfig* config, const Fronte
                                     const NnModelConfig* network, MemoryArena* arena);
 
 // The work of one second of audio, for data that is otherwise complete: the frontend's frames, and
-// the network and the machine for each window.
+// the network, the machine and the call from Java for each window.
 int64_t EndpointerOperationsPerSecond(const EndpointerData* data, uint32_t sample_rate);
 
 EndpointerState* EndpointerStateAlloc(const EndpointerData* data, EndpointerState* out,

@@ -7,6 +7,7 @@
 #include "speech/dorix/hotword/deep_hotword_detect.h"
 #include "speech/dorix/hotword/hotword_state.h"
 #include "speech/dorix/verifier/dvector.h"
+#include "speech/dorix/verifier/speaker_model.h"
 
 namespace dorix {
 namespace {
@@ -122,6 +123,16 @@ int64_t ReportOperations(const HotwordData& data) {
   return int64_t{data.main_deep_data->num_hotwords} * kOperationsPerReportedPhrase;
 }
 
+// The calls from Java that a step can make with the ideal buffer: its own, and after a detection on
+// it the caller's reset and, with a verifier, an adaptation, which makes its result and an array of
+// the speaker's model, at about an operation a byte of the array.
+int64_t CallOperations(const HotwordData& data) {
+  constexpr int64_t kOperationsPerObject = 512;
+  if (data.verifier_model == nullptr) return RepeatedOperations(2, kOperationsPerCall);
+  const auto model_bytes = static_cast<int64_t>(HotwordDataSpeakerModelSize(&data));
+  return RepeatedOperations(3, kOperationsPerCall) + 2 * kOperationsPerObject + model_bytes;
+}
+
 // With one speaker slot. More are the caller's choice: HotwordSpeakersAreBearable judges their
 // work, and the recognizer's arena their memory.
 bool StateFits(const HotwordData* data) {
@@ -131,6 +142,13 @@ bool StateFits(const HotwordData* data) {
 
 }  // namespace
 
+uint64_t HotwordDataSpeakerModelSize(const HotwordData* data) {
+  if (data->verifier_model == nullptr) return 0;
+  DeepVerifierSpeakerModel model;
+  model.activations_size = NnModelOutputSize(data->verifier_model);
+  return DeepVerifierSpeakerModelSize(&model, 0);
+}
+
 int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers) {
   const FrontendData& frontend = data->frontend_data;
   const auto step_samples = static_cast<int64_t>(FrontendSamplesPerWindow(&frontend));
@@ -138,7 +156,7 @@ int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers
   // reset a step can follow a detection, for the caller offers a step at a time. Before it, an
   // enrolment adapts a speaker's model to the phrase, which runs the verifier once more: its
   // averaging costs less than the pooling of that run.
-  int64_t step = ReportOperations(*data) +
+  int64_t step = CallOperations(*data) + ReportOperations(*data) +
                  RepeatedOperations(2, VerifierRunOperations(*data, num_speakers)) +
                  RecognizerResetOperations(*data, num_speakers);
   if (data->first_stage_model != nullptr) {

@@ -11,9 +11,13 @@ namespace dorix {
 // The work of one second of audio at the worst, for a recognizer with `num_speakers` slots: the
 // frontend's frames, and on every step the first stage, the main detector or its catch-up, the
 // verifier, the report of every phrase, and after a detection the caller's adaptation of a
-// speaker's model, which runs the verifier again, and its reset. For data whose recognizer fits in
+// speaker's model, which runs the verifier again, and its reset; and each of those calls from Java,
+// with the objects that an adaptation makes. For data whose recognizer fits in
 // memory, and whose networks and searches each keep to the limit for a run.
 int64_t HotwordOperationsPerSecond(const HotwordData* data, int32_t num_speakers);
+
+// The bytes of a speaker model of the verifier, or 0 without one.
+uint64_t HotwordDataSpeakerModelSize(const HotwordData* data);
 
 // For data that is otherwise complete, with one speaker slot. Each network and the frontend have
 // been checked alone; this adds what the detectors and the catch-up multiply them by. More slots

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "speech/dorix/hotword/detector_step.h"
+#include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
 
 namespace dorix {
@@ -35,10 +36,7 @@ bool HotwordSpeakerVerificationEnabled(const HotwordDataHandle* handle) {
 }
 
 uint64_t HotwordSpeakerModelSize(const HotwordDataHandle* handle) {
-  if (!HotwordSpeakerVerificationEnabled(handle)) return 0;
-  DeepVerifierSpeakerModel model;
-  model.activations_size = NnModelOutputSize(handle->data->verifier_model);
-  return DeepVerifierSpeakerModelSize(&model, 0);
+  return HotwordDataSpeakerModelSize(handle->data);
 }
 
 bool HotwordIsSpeakerModelCompatible(const HotwordDataHandle* handle, const void* bytes,

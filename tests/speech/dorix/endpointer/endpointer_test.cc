@@ -243,6 +243,30 @@ TEST(Endpointer, CountsTheSamplesOfAStepPast32Bits) {
   EXPECT_EQ(EndpointerIdealBufferSamples(endpointer.data()), 3'200'032'000U);
 }
 
+// At 2,231,153 Hz a step of 1,925 ms wraps to 2 samples, and the ideal buffer makes 1.1 million
+// calls a second; with 4 samples, 560,000, which took 0.30 s for a second of audio through Java
+// against 0.09 s in C++, while counted at 0.75 of the limit without its calls. It is refused now,
+// and steps of 8 samples load, whose count grows by each call's crossing.
+TEST(Endpointer, CountsEachCallThatTheIdealBufferMakes) {
+  test::EndpointerModel parts;
+  parts.frontend.U32(1, 1925).U32(2, 1925);
+  parts.frontend.Record(7, test::RecordBuilder().I32(2, 1).F32(3, 4000).F32(4, 100).I32(5, 64));
+  parts.network_inputs = 3;
+  const test::Bytes model = parts.Root().Encode();
+  const test::LogCapture quiet;
+  EXPECT_FALSE(test::Endpointer(model, 2'231'154).ok());
+  const test::Endpointer more(model, 2'231'156);
+  const test::Endpointer fewer(model, 2'231'158);
+  ASSERT_TRUE(more.ok());
+  ASSERT_TRUE(fewer.ok());
+  ASSERT_EQ(EndpointerIdealBufferSamples(more.data()), 8U);
+  ASSERT_EQ(EndpointerIdealBufferSamples(fewer.data()), 12U);
+  const int64_t more_calls = 2'231'156 / 8 - 2'231'158 / 12;
+  EXPECT_GT(EndpointerOperationsPerSecond(more.data()->data, 2'231'156) -
+                EndpointerOperationsPerSecond(fewer.data()->data, 2'231'158),
+            kOperationsPerCall * more_calls);
+}
+
 TEST(Endpointer, AnIdWhoseLengthComesAgainAsZeroIsNone) {
   const test::RecordBuilder no_length = test::RecordBuilder().U16(kModelIdLengthFieldId, 0);
   const test::Bytes model =

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/cost_limits.h"
 #include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
 #include "speech/dorix/hotword/hotword_vectors.h"
@@ -287,6 +288,34 @@ TEST(Hotword, RefusesMoreFramesOfASampleThanASecondCanTake) {
   };
   EXPECT_EQ(load(2000, 2'147'484), 1);
   EXPECT_EQ(load(500, 8'589'936), 0);
+}
+
+// At 2,148,562 Hz a step of 1,999 ms wraps to 8 samples, and the ideal buffer makes some 268,000
+// calls a second. A model whose phrase fires and verifies on every step, enrolled after each
+// detection and reset, took up to 0.62 s for a second of audio through Java, while counted at 0.89
+// of the limit without its calls: it is refused. The same file at rates whose steps are longer
+// loads, and each call counts at least its own, its reset's and its adaptation's crossing.
+TEST(Hotword, CountsEachCallThatTheIdealBufferMakes) {
+  LoudnessModel parts;
+  parts.frontend.U32(1, 1999).U32(2, 1999);
+  parts.config.Record(3, Detector(Phrase().F32(1, 0)));
+  parts.AddVerifier(Verifier());
+  const Bytes file = parts.Root().Encode();
+  const auto load = [&](uint32_t sample_rate) {
+    return test::HotwordModel(
+        HotwordDataCreate(file.data(), file.size(), sample_rate, nullptr, nullptr));
+  };
+  const test::LogCapture quiet;
+  EXPECT_EQ(load(2'148'562), nullptr);
+  const test::HotwordModel more = load(2'148'582);
+  const test::HotwordModel fewer = load(2'148'598);
+  ASSERT_NE(more, nullptr);
+  ASSERT_NE(fewer, nullptr);
+  ASSERT_EQ(HotwordIdealBufferSamples(more.get()), 48U);
+  ASSERT_EQ(HotwordIdealBufferSamples(fewer.get()), 80U);
+  const int64_t more_calls = 2'148'582 / 48 - 2'148'598 / 80;
+  EXPECT_GT(HotwordOperationsPerSecond(more->data, 1) - HotwordOperationsPerSecond(fewer->data, 1),
+            3 * kOperationsPerCall * more_calls);
 }
 
 // Each pair differs only in how far one loop of a reset, a verdict or a report runs, which a
