@@ -236,7 +236,8 @@ void Calls(benchmark::State& state) {
   bench::MarkShareOfLimit(
       state, dorix::EndpointerOperationsPerSecond(endpointer.data()->data, calling.sample_rate));
   state.counters["sample_rate"] = calling.sample_rate;
-  state.counters["calls"] = static_cast<double>((noise.size() + call - 1) / call);
+  const size_t calls = (noise.size() + call - 1) / call;
+  state.counters["calls"] = static_cast<double>(calls);
 }
 BENCHMARK(Calls)->Name("limit/endpointer_calls")->Iterations(3);
 

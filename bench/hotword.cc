@@ -404,7 +404,8 @@ void Calls(benchmark::State& state) {
   bench::MarkAsOneSecondOfAudio(state);
   bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
   state.counters["sample_rate"] = calling.sample_rate;
-  state.counters["calls"] = static_cast<double>((audio.size() + call - 1) / call);
+  const size_t calls = (audio.size() + call - 1) / call;
+  state.counters["calls"] = static_cast<double>(calls);
   state.counters["detections"] =
       benchmark::Counter(static_cast<double>(detections), benchmark::Counter::kAvgIterations);
 }
