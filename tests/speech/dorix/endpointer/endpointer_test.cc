@@ -244,9 +244,9 @@ TEST(Endpointer, CountsTheSamplesOfAStepPast32Bits) {
 }
 
 // At 2,231,153 Hz a step of 1,925 ms wraps to 2 samples, and the ideal buffer makes 1.1 million
-// calls a second; with 4 samples, 560,000, which took 0.30 s for a second of audio through Java
-// against 0.09 s in C++, while counted at 0.75 of the limit without its calls. It is refused now,
-// and steps of 8 samples load, whose count grows by each call's crossing.
+// calls a second; with 4 samples, 560,000, which took up to 0.30 s for a second of audio through
+// Java against 0.09 s in C++, while counted at 0.75 of the limit without its calls. It is refused
+// now, and steps of 8 samples load, whose count grows by each call's crossing.
 TEST(Endpointer, CountsEachCallThatTheIdealBufferMakes) {
   test::EndpointerModel parts;
   parts.frontend.U32(1, 1925).U32(2, 1925);

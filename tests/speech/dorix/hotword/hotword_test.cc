@@ -292,9 +292,10 @@ TEST(Hotword, RefusesMoreFramesOfASampleThanASecondCanTake) {
 
 // At 2,148,562 Hz a step of 1,999 ms wraps to 8 samples, and the ideal buffer makes some 268,000
 // calls a second. A model whose phrase fires and verifies on every step, enrolled after each
-// detection and reset, took up to 0.62 s for a second of audio through Java, while counted at 0.89
-// of the limit without its calls: it is refused. The same file at rates whose steps are longer
-// loads, and each call counts at least its own, its reset's and its adaptation's crossing.
+// detection and reset, took up to 0.44 s for a second of audio through Java against 0.18 s in C++,
+// while counted at 0.93 of the limit without its calls: it is refused. The same file at rates whose
+// steps are longer loads, and each call counts at least its own, its reset's and its adaptation's
+// crossing.
 TEST(Hotword, CountsEachCallThatTheIdealBufferMakes) {
   LoudnessModel parts;
   parts.frontend.U32(1, 1999).U32(2, 1999);
