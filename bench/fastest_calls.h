@@ -37,15 +37,16 @@ Calling Fastest(uint32_t frame_ms, int64_t most, Make make, Loads loads) {
   return {file, WrappingRate(frame_ms, most - fewer)};
 }
 
-// A hotword model whose phrase fires on every step, with a verifier, which verifies each and which
-// the enrolment adapts a speaker to.
-inline Calling FastestCallingHotword() {
+// A hotword model whose phrase fires on every step, after each of which the caller resets it. With
+// a verifier, it verifies each, and the enrolment adapts a speaker to it: fewer calls, each of
+// which does more.
+inline Calling FastestCallingHotword(bool verifies) {
   constexpr uint32_t kFrameMs = 1999;
-  const auto make = [](uint32_t frame_ms) {
+  const auto make = [&](uint32_t frame_ms) {
     test::LoudnessModel parts;
     parts.frontend.U32(1, frame_ms).U32(2, frame_ms);
     parts.config.Record(3, test::Detector(test::Phrase().F32(1, 0)));
-    parts.AddVerifier(test::RecordBuilder().F32(2, 0.5F));
+    if (verifies) parts.AddVerifier(test::RecordBuilder().F32(2, 0.5F));
     return parts.Root().Encode();
   };
   return Fastest(kFrameMs, 1000, make, [](const test::Bytes& file, uint32_t rate) {

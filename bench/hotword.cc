@@ -382,14 +382,16 @@ void OneSampleFrames(benchmark::State& state) {
 BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
 
 // The most calls a second that load: a step of a few samples at a rate at which a long step's
-// samples wrap, whose every loud step fires and verifies, and which is enrolled as the recognizer's
-// Javadoc enrols, in calls of the ideal buffer. The count holds what each call costs through Java,
-// which this row does not pay: bench/java runs the same file there.
-void Calls(benchmark::State& state) {
-  const bench::calls::Calling calling = bench::calls::FastestCallingHotword();
+// samples wrap, whose every loud step fires, in calls of the ideal buffer with a reset after each
+// detection. With a verifier, the speaker is enrolled as the recognizer's Javadoc enrols. The count
+// holds what each call costs through Java, which this row does not pay: `./dev calls` runs the same
+// files there.
+void Calls(benchmark::State& state, bool enrols) {
+  const bench::calls::Calling calling = bench::calls::FastestCallingHotword(enrols);
   const test::HotwordModel model(HotwordDataCreate(calling.file.data(), calling.file.size(),
                                                    calling.sample_rate, nullptr, nullptr));
-  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const int32_t num_speakers = enrols ? 1 : 0;
+  const test::Recognizer recognizer = test::NewRecognizer(model, num_speakers);
   const test::Samples audio = test::Noise(calling.sample_rate, 10000);
   const size_t call = HotwordIdealBufferSamples(model.get());
   int64_t detections = 0;
@@ -397,19 +399,20 @@ void Calls(benchmark::State& state) {
     test::Listen(recognizer, audio, call, [&](auto&&...) {
       ++detections;
       float score = 0;
-      HotwordAdaptSpeakerModel(recognizer.get(), 0, &score);
+      if (enrols) HotwordAdaptSpeakerModel(recognizer.get(), 0, &score);
       HotwordReset(recognizer.get());
     });
   }
   bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, num_speakers));
   state.counters["sample_rate"] = calling.sample_rate;
   const size_t calls = (audio.size() + call - 1) / call;
   state.counters["calls"] = static_cast<double>(calls);
   state.counters["detections"] =
       benchmark::Counter(static_cast<double>(detections), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(Calls)->Name("limit/hotword_calls")->Iterations(3);
+BENCHMARK_CAPTURE(Calls, reset, false)->Name("limit/hotword_calls")->Iterations(3);
+BENCHMARK_CAPTURE(Calls, enrolled, true)->Name("limit/hotword_calls_enrolled")->Iterations(3);
 
 }  // namespace at_limit
 

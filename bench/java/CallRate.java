@@ -11,8 +11,9 @@ import java.util.Random;
 
 /**
  * Times the files that make the most calls a second through Java, fed a second of loud noise in
- * calls of the ideal buffer: the endpointer; and the recognizer as the README's loop feeds it, as
- * its Javadoc enrols a speaker, and with a new speaker made after each detection as well. Prints
+ * calls of the ideal buffer: the endpointer; the recognizer as the README's loop feeds it; and one
+ * with a verifier in that loop, as the recognizer's Javadoc enrols a speaker, and with a new
+ * speaker made after each detection as well. Prints
  * the fewest and the most CPU seconds that a second of audio took over the passes.
  *
  * <p>Its arguments are the folder that write_calling_models wrote, and the number of passes.
@@ -33,13 +34,15 @@ public final class CallRate {
     int passes = Integer.parseInt(args[1]);
     Model endpointer = Model.read(folder, "endpointer_calls");
     Model hotword = Model.read(folder, "hotword_calls");
+    Model enrolled = Model.read(folder, "hotword_calls_enrolled");
     time("endpointer", passes, endpointer, audio -> endpoint(endpointer, audio));
+    time("hotword", passes, hotword, audio -> recognize(hotword, audio, Enrolment.NONE));
     for (Enrolment enrolment : Enrolment.values()) {
       time(
-          "hotword, enrolment " + enrolment.name().toLowerCase(),
+          "hotword with a verifier, enrolment " + enrolment.name().toLowerCase(),
           passes,
-          hotword,
-          audio -> recognize(hotword, audio, enrolment));
+          enrolled,
+          audio -> recognize(enrolled, audio, enrolment));
     }
   }
 
@@ -68,7 +71,7 @@ public final class CallRate {
       fewest = Math.min(fewest, seconds);
       most = Math.max(most, seconds);
     }
-    System.out.printf("%-45s %.3f to %.3f s for a second of audio at %d Hz%n", name, fewest, most,
+    System.out.printf("%-55s %.3f to %.3f s for a second of audio at %d Hz%n", name, fewest, most,
         model.rate());
   }
 
@@ -94,9 +97,16 @@ public final class CallRate {
     }
   }
 
+  // With a slot to enrol in, where the model has a verifier.
+  private static VelnorHotwordRecognizer newRecognizer(VelnorHotwordData data) {
+    return data.isSpeakerVerificationEnabled()
+        ? new VelnorHotwordRecognizer(data, new byte[1][])
+        : new VelnorHotwordRecognizer(data);
+  }
+
   private static void recognize(Model model, byte[] audio, Enrolment enrolment) {
     try (var data = new VelnorHotwordData(model.bytes(), model.rate());
-        var recognizer = new VelnorHotwordRecognizer(data, new byte[1][])) {
+        var recognizer = newRecognizer(data)) {
       for (int offset = 0; offset < audio.length; ) {
         int length = Math.min(data.getIdealBufferBytes(), audio.length - offset);
         VelnorHotwordResult result = recognizer.process(audio, offset, length);

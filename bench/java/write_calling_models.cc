@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     rate << calling.sample_rate << '\n';
     ok = ok && model.good() && rate.good();
   };
-  write("hotword_calls", bench::calls::FastestCallingHotword());
+  write("hotword_calls", bench::calls::FastestCallingHotword(false));
+  write("hotword_calls_enrolled", bench::calls::FastestCallingHotword(true));
   write("endpointer_calls", bench::calls::FastestCallingEndpointer());
   return ok ? 0 : 1;
 }
