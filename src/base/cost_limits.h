@@ -23,7 +23,7 @@ inline constexpr int64_t kMaxOperationsPerFrame = int64_t{1} << 28;
 // The work of one call from Java, whatever it does: the crossing into the native side and back, the
 // object's lock, the array's pinning and the fields of its result, as measured. Where a step wraps
 // at a high rate, the ideal buffer is a few samples, and such calls are most of the work.
-inline constexpr int64_t kOperationsPerCall = 1024;
+inline constexpr int64_t kOperationsPerCall = 1536;
 
 // Above every limit, and far enough below 2^63 that a few such values can be added.
 inline constexpr int64_t kUnbearableOperations = int64_t{1} << 60;
