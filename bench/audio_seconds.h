@@ -6,8 +6,11 @@ namespace bench {
 
 inline constexpr char kAudioSeconds[] = "audio_seconds";
 
-// Says that each iteration processes one second of audio, which the closing table turns into a
-// multiple of real time.
-inline void MarkAsOneSecondOfAudio(benchmark::State& state) { state.counters[kAudioSeconds] = 1; }
+// Says that each iteration processes so many seconds of audio, or one, which the closing table
+// turns into a multiple of real time.
+inline void MarkAsSecondsOfAudio(benchmark::State& state, double seconds) {
+  state.counters[kAudioSeconds] = seconds;
+}
+inline void MarkAsOneSecondOfAudio(benchmark::State& state) { MarkAsSecondsOfAudio(state, 1); }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -142,8 +143,8 @@ void AttemptsAtLimit(benchmark::State& state) {
 BENCHMARK(AttemptsAtLimit)->Name("limit/echo_aligning_attempts")->Iterations(3);
 
 // The highest rate, for windows of a few milliseconds that slide every second: the samples cost
-// more than the attempts. The erasing that would follow counts more for each sample, so it is what
-// bounds the rate.
+// more than the attempts. The erasing that would follow counts with them, and more for each sample,
+// so it is what bounds the rate.
 void AlignSamplesAtLimit(benchmark::State& state) {
   AtLimit(state, 1, 1 << 20, false, [](int64_t thousands) {
     Setting setting = SmallFrames(dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFixed,
@@ -159,6 +160,125 @@ void AlignSamplesAtLimit(benchmark::State& state) {
   });
 }
 BENCHMARK(AlignSamplesAtLimit)->Name("limit/echo_aligning_samples")->Iterations(3);
+
+// The most that a canceller holds when it latches.
+size_t Held(const test::EchoCanceller& canceller) {
+  const dorix::EchoCancellerData& data = *canceller.data();
+  return data.sample_buffer_history_samples + data.aligner_data.max_reference_samples;
+}
+
+// Room for all that, so that the call after the latch erases it.
+size_t HeldRoom(const test::EchoCanceller& canceller) {
+  return Held(canceller) + 2 * canceller.ideal_output_size();
+}
+
+// Whether a call erased what was held. The eraser keeps back the last frame, and the part of a
+// step that it has not yet been given.
+bool ErasedAll(const test::EchoCanceller& canceller, size_t erased, size_t held) {
+  return canceller.latched() && erased + 3 * canceller.ideal_output_size() >= held;
+}
+
+// Offers 10 ms calls, with room for all that is held, until the canceller latches, and then makes
+// the call that erases all that it held.
+void AlignAndEraseWhatWasHeld(test::EchoCanceller* canceller, test::EchoStreams* streams,
+                              size_t rate) {
+  const size_t call = std::max<size_t>(rate / 100, 1);
+  const test::EchoCall calls{call, call, HeldRoom(*canceller)};
+  while (!canceller->latched() && canceller->Process(calls, streams)) continue;
+  canceller->Process(calls, streams);
+}
+
+// Noise and its echo, which the microphone hears only from `unheard` on; other noise before that.
+test::EchoStreams LateEcho(size_t unheard, size_t count) {
+  const test::Samples reference = test::Noise(count, 8000, 1);
+  test::Samples mixed = test::Noise(count, 8000, 2);
+  const test::Samples echo = test::EchoOf(reference, kDelay);
+  std::copy(echo.begin() + static_cast<ptrdiff_t>(unheard), echo.end(),
+            mixed.begin() + static_cast<ptrdiff_t>(unheard));
+  return {reference, mixed};
+}
+
+// Both phases on the same samples: a sliding aligner that tries at every step, and holds all that
+// it takes until it latches as its buffers fill, and an eraser that then erases it all. The history
+// is as long as the windows, and erasing takes what the read that latches leaves of the limit.
+void AlignThenEraseAtLimit(benchmark::State& state) {
+  constexpr int32_t kWindowsMs[] = {2400, 1800};
+  constexpr int32_t kStepMs = 20;  // Aligning takes some 0.8 of the limit.
+  const auto grow = [&](int64_t passes) {
+    Setting setting =
+        SmallFrames(dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat, kSmallFrameRate);
+    setting.config.precomputed_alignment = -1;
+    setting.config.sample_buffer_history_ms = kWindowsMs[0];
+    setting.config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
+    dorix::AlignerConfig& aligner = setting.config.aligner_config;
+    aligner.min_reference_signal_ms = aligner.max_reference_signal_ms = kWindowsMs[0];
+    aligner.min_mixed_signal_ms = aligner.max_mixed_signal_ms = kWindowsMs[1];
+    aligner.signal_step_ms = kStepMs;
+    aligner.slide_reference_signal = 1;
+    return setting;
+  };
+  const Setting setting = grow(bench::LargestThatLoads(0, 1 << 20, [&](int64_t passes) {
+    const Setting trial = grow(passes);
+    return test::EchoCanceller(trial.config, trial.rate).ok();
+  }));
+  const auto rate = static_cast<size_t>(setting.rate);
+  size_t aligned = 0;
+  size_t erased = 0;
+  std::unique_ptr<test::EchoCanceller> canceller;
+  while (state.KeepRunning()) {
+    state.PauseTiming();
+    canceller = std::make_unique<test::EchoCanceller>(setting.config, setting.rate);
+    const size_t unheard = Held(*canceller) - rate / 2;  // It latches within half a second.
+    test::EchoStreams streams = LateEcho(unheard, Held(*canceller) + rate);
+    state.ResumeTiming();
+    AlignAndEraseWhatWasHeld(canceller.get(), &streams, rate);
+    aligned = streams.mixed_consumed;
+    erased = streams.output.size();
+  }
+  if (!ErasedAll(*canceller, erased, aligned)) {
+    state.SkipWithError("The canceller did not erase what it held.");
+  }
+  bench::MarkAsSecondsOfAudio(state, static_cast<double>(aligned) / static_cast<double>(rate));
+  bench::MarkShareOfLimit(state, EchoCancellerOperations(canceller->data(), setting.rate));
+}
+BENCHMARK(AlignThenEraseAtLimit)->Name("limit/echo_aligning_then_erasing")->Iterations(3);
+
+// The example's dearest eraser at the highest of the usual rates, with as much history as the read
+// that latches can erase. The microphone hears nothing of the reference until the history is full,
+// and then its echo. The row's time is that of the read alone.
+void LatchingReadAtLimit(benchmark::State& state) {
+  const auto grow = [](int64_t history_ms) {
+    Setting setting{test::ExampleEchoConfig(dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed),
+                    kHighRate};
+    setting.config.sample_buffer_history_ms = static_cast<int32_t>(history_ms);
+    setting.config.aligner_config.slide_reference_signal = 1;
+    return setting;
+  };
+  const Setting setting = grow(bench::LargestThatLoads(0, 1 << 20, [&](int64_t history_ms) {
+    const Setting trial = grow(history_ms);
+    return test::EchoCanceller(trial.config, trial.rate).ok();
+  }));
+  const auto rate = static_cast<size_t>(setting.rate);
+  size_t erased = 0;
+  std::unique_ptr<test::EchoCanceller> canceller;
+  while (state.KeepRunning()) {
+    state.PauseTiming();
+    canceller = std::make_unique<test::EchoCanceller>(setting.config, setting.rate);
+    const size_t unheard = HeldRoom(*canceller) + rate;
+    test::EchoStreams streams = LateEcho(unheard, unheard + 4 * rate);
+    const size_t call = rate / 100;
+    while (!canceller->latched() && canceller->Process({call, call, call}, &streams)) continue;
+    const size_t before = streams.output.size();
+    state.ResumeTiming();
+    canceller->Process({call, call, HeldRoom(*canceller)}, &streams);
+    erased = streams.output.size() - before;
+  }
+  if (!ErasedAll(*canceller, erased, Held(*canceller))) {
+    state.SkipWithError("The read did not erase all that was held.");
+  }
+  bench::MarkShareOfLimit(state, EchoCancellerLatchOperations(canceller->data()));
+}
+BENCHMARK(LatchingReadAtLimit)->Name("limit/echo_latching_read")->Iterations(3);
 
 void SmoothAtLimit(benchmark::State& state, dorix::EraserDataType data_type, bool long_frames) {
   AtLimit(state, 3, 1 << 20, true, [&](int64_t passes) {

@@ -75,13 +75,25 @@ int64_t FrameOperations(const EraserData& data) {
          kOperationsPerFrameSample * fft_size + ErasingOperations(data);
 }
 
+int64_t ErasingOperationsOver(const EraserData& data, int64_t samples) {
+  return OperationsOver(samples, data.sample_step, FrameOperations(data));
+}
+
 }  // namespace
 
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples) {
-  const int64_t aligning =
-      data->precomputed_alignment < 0 ? AligningOperations(data->aligner_data, samples) : 0;
-  return std::max(aligning, OperationsOver(samples, data->eraser_data.sample_step,
-                                           FrameOperations(data->eraser_data)));
+  const int64_t erasing = ErasingOperationsOver(data->eraser_data, samples);
+  if (data->precomputed_alignment >= 0) return erasing;
+  // What the aligner takes waits in the canceller's buffers until it latches, and is erased then,
+  // so the same samples pass through both phases.
+  return AligningOperations(data->aligner_data, samples) + erasing;
+}
+
+int64_t EchoCancellerLatchOperations(const EchoCancellerData* data) {
+  if (data->precomputed_alignment >= 0) return 0;
+  const int64_t held =
+      int64_t{data->sample_buffer_history_samples} + data->aligner_data.max_reference_samples;
+  return AttemptOperations(data->aligner_data) + ErasingOperationsOver(data->eraser_data, held);
 }
 
 bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data,
@@ -89,7 +101,9 @@ bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCa
   const bool fits_in_memory = FitsOneObject(
       [&](MemoryArena* trial) { return EchoCancellerStateAlloc(data, nullptr, trial); }, *arena);
   const int64_t operations = EchoCancellerOperations(data, params->sample_rate);
-  return REQUIRE_TRUE(fits_in_memory) && REQUIRE_INT_LE(operations, kMaxOperationsPerSecond);
+  const int64_t latch_operations = EchoCancellerLatchOperations(data);
+  return REQUIRE_TRUE(fits_in_memory) && REQUIRE_INT_LE(operations, kMaxOperationsPerSecond) &&
+         REQUIRE_INT_LE(latch_operations, kMaxOperationsPerSecond);
 }
 
 }  // namespace dorix

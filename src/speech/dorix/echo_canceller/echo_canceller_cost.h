@@ -9,9 +9,15 @@
 
 namespace dorix {
 
-// The work of `samples` of audio, a second's at the sample rate, in the dearer of the two phases:
-// aligning, and erasing. A step counts whole, and there is at least one.
+// The work of `samples` of audio, a second's at the sample rate: the aligning and the erasing of
+// them, since every sample that the aligner takes may still be held when it latches. A step counts
+// whole, and there is at least one.
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
+
+// The work of the read that latches: its attempt, and the erasing of all that the aligner held,
+// which follows at once when the output has room for it. None with a precomputed alignment, which
+// holds nothing.
+int64_t EchoCancellerLatchOperations(const EchoCancellerData* data);
 
 // Logs the limit that it passes, if any. The State will share `arena` with the Data.
 bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data,

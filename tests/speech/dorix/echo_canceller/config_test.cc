@@ -36,6 +36,14 @@ RecordBuilder Solving(int32_t max_lag, uint32_t update_rate, uint8_t data_type) 
   return Lpc(MaxLag(max_lag).U32(3, update_rate), 1, data_type).I32(4, 0);
 }
 
+// A sliding aligner of 2.4 s and 1.8 s windows that tries every 16 ms, at 8 kHz nearly the whole
+// limit, and the original float eraser of 1 ms frames with 3,619 passes, the whole of it.
+RecordBuilder CostlyAligner() {
+  return Aligner(
+      RecordBuilder().I32(1, 2400).I32(2, 2400).I32(3, 1800).I32(4, 1800).I32(6, 16).U32(7, 1));
+}
+RecordBuilder CostlyEraser() { return RecordBuilder().I32(1, 1).I32(2, 3619).U8(3, 0).U8(5, 0); }
+
 TEST(EchoConfig, NamesAnEnumerationThatIsCutShort) {
   const LogCapture log;
   EXPECT_FALSE(ReadEchoConfig({1, 2, 1, 3}).has_value());
@@ -71,6 +79,13 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       {Smoothing(7441), 16000, "kMaxOperationsPerSecond"},
       {Smoothing(7441, 1), 16000, "kMaxOperationsPerSecond"},
       {Lpc(MaxLag(4073).U32(3, 1)), 16000, "kMaxOperationsPerSecond"},
+      // Each phase alone fits, but the eraser works on all that the aligner took.
+      {CostlyAligner().Record(2, CostlyEraser()).I32(3, 500000), 8000,
+       "CHECK_INT_LE(operations, kMaxOperationsPerSecond)"},
+      // Erasing 2 s more of history at once, in the read that latches, takes more than a second's
+      // work, though a second of erasing takes less.
+      {Eraser(RecordBuilder().I32(2, 6000)).I32(3, 2000), 16000,
+       "CHECK_INT_LE(latch_operations, kMaxOperationsPerSecond)"},
   };
   for (const auto& refused : cases) {
     SCOPED_TRACE(refused.message);
@@ -97,6 +112,27 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
     EXPECT_TRUE(EchoCanceller(ReadEchoConfig(config.Encode()).value(), 16000).ok())
         << "row " << &config - configs;
   }
+  // The two costly phases of the refused configuration, each alone.
+  EXPECT_TRUE(EchoCanceller(ReadEchoConfig(CostlyAligner().Encode()).value(), 8000).ok());
+  EXPECT_TRUE(
+      EchoCanceller(ReadEchoConfig(Eraser(CostlyEraser()).I32(4, 0).Encode()).value(), 8000).ok());
+}
+
+// The aligner holds its history as well as its reference window, and all of it is erased in the
+// read that latches.
+TEST(EchoConfig, TheReadThatLatchesCountsAllThatTheAlignerHolds) {
+  const auto latching = [](const RecordBuilder& config) {
+    const EchoCanceller canceller(ReadEchoConfig(config.Encode()).value(), 16000);
+    EXPECT_TRUE(canceller.ok());
+    return EchoCancellerLatchOperations(canceller.data());
+  };
+  int64_t fewer = 0;
+  for (const int32_t history_ms : {0, 64, 1000, 30000}) {
+    const int64_t more = latching(RecordBuilder().I32(3, history_ms));
+    EXPECT_GT(more, fewer) << history_ms << " ms";
+    fewer = more;
+  }
+  EXPECT_EQ(latching(RecordBuilder().I32(3, 30000).I32(4, 0)), 0);
 }
 
 TEST(EchoConfig, CountsMoreForEachRunOfALoop) {
