@@ -47,9 +47,13 @@ void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs)
       CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
 }
 
+void ResourcePlan::CountOperations(int64_t operations) {
+  operations_ = CappedSum(operations_, operations);
+}
+
 void ResourcePlan::CountLogLine() {
   constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
-  operations_ = CappedSum(operations_, kOperationsOfALine);
+  CountOperations(kOperationsOfALine);
 }
 
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {

@@ -60,6 +60,9 @@ class ResourcePlan {
   // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
   void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
 
+  // For work of a known cost in each frame of one batch, in operations.
+  void CountOperations(int64_t operations);
+
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
 

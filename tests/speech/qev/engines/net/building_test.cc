@@ -146,6 +146,23 @@ TEST(Building, ANetworkOfTinyLayersCostsAtLeastWhatItTakes) {
   EXPECT_GE(MeasureNetwork(loaded.model).value_or(NetworkCost{}).bytes, taken);
 }
 
+// Whatever its size, a layer pays for its stages, its kernels' calls and in 8 bits for quantising
+// each input, which chains of the tiniest layers are nearly all of.
+TEST(Building, CountsEachTinyLayerOfEveryKindAgainInALongerChain) {
+  for (const test::SampleLayers& make : {kFloat, kUnsigned, kSigned}) {
+    for (const auto& [name, layer] : test::TiniestOfEachKind(make)) {
+      SCOPED_TRACE(name);
+      std::vector<int64_t> counts;
+      for (const int32_t length : {1, 2, 3}) {
+        const test::TestNetwork loaded(test::Chain(layer, length));
+        counts.push_back(MeasureNetwork(loaded.model).value_or(NetworkCost{}).operations);
+      }
+      EXPECT_GT(counts[1] - counts[0], 0);
+      EXPECT_EQ(counts[2] - counts[1], counts[1] - counts[0]);
+    }
+  }
+}
+
 TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
   test::TestNetwork loaded(kFloat.Dnn(2, 2).Network());
   const test::LogCapture log;
