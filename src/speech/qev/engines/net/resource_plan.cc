@@ -51,6 +51,12 @@ void ResourcePlan::CountOperations(int64_t operations) {
   operations_ = CappedSum(operations_, operations);
 }
 
+void ResourcePlan::CountScatteredReads(int64_t count) {
+  // Measured on a table read across its storage while other cores load the memory.
+  constexpr int64_t kOperationsOfAMiss = 8;
+  CountOperations(CappedProduct({count, kOperationsOfAMiss}));
+}
+
 void ResourcePlan::CountLogLine() {
   constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
   CountOperations(kOperationsOfALine);
