@@ -92,19 +92,20 @@ void RegisterPair(LayerConfigType type, FixedCost cost) {
 void RegisterBuiltinLayerFactories() {
   static OnceFlag once;
   OnceInit(&once, [] {
-    // The cells' update: a dozen kernels on each gate's cells.
-    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM, {64, 64});
+    // Each kind that pays nothing here runs its tiniest layer within what its products and outputs
+    // count; an embedding and a sparse output count a line of the log, which is far dearer.
+    // The LSTM's cells take a dozen kernels' calls between its gates' products.
+    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM, {128, 128});
     RegisterPair<FloatConvolutionLayerFactory, QuantizedConvolutionLayerFactory>(CONVOLUTION,
                                                                                  {0, 0});
     RegisterPair<FloatDnnLayerFactory, QuantizedDnnLayerFactory>(DNN, {0, 0});
     RegisterPair<FloatDnnWithAuxInputLayerFactory, QuantizedDnnWithAuxInputLayerFactory>(
         DNN_WITH_AUX_INPUT, {0, 0});
-    // Their ids and units, at most one line of the log, which is counted at its own cost.
     RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING, {0, 0});
     RegisterPair<FloatSparseOutputDnnLayerFactory, QuantizedSparseOutputDnnLayerFactory>(
         SPARSE_OUTPUT_DNN, {0, 0});
-    // Five stages, and a memory to push on.
-    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF, {32, 32});
+    // Five stages, and a memory to push on: in 8 bits, one filter's bytes at a time.
+    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF, {32, 64});
     RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT, {0, 0});
   });
 }
