@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "audio_seconds.h"
 #include "endpointer_at_limit.h"
@@ -203,6 +205,17 @@ Shape Convolution(int64_t filters) {
   return Running(kUint8.Convolution(1, Int(filters), kInputs, kInputs).Network());
 }
 
+// The largest weights that load at the highest step rate, a frame every millisecond: one dense
+// layer on the frontend's window, stored both ways, in float and in 8 bits.
+template <const test::SampleLayers* kMake>
+Shape WeightsAtEachMillisecond(int64_t outputs) {
+  Shape shape;
+  shape.frame_step_ms = 1;
+  shape.frame_size_ms = 2;
+  return Running(kMake->Dnn(kInputs, Int(outputs)).Network(), shape);
+}
+constexpr test::SampleLayers kUint8ByColumns{qev::ASYMMETRIC_UINT8, /*layout=*/1};
+
 #define ENGINE_ROW(grow, name, ...) \
   BENCHMARK(Embedded<grow, ##__VA_ARGS__>)->Name("limit/endpointer_engine_" name)->Iterations(3)
 
@@ -218,6 +231,37 @@ ENGINE_ROW(SparseOutput, "sparse_output", 1 << 8);
 ENGINE_ROW(AuxiliaryInput, "auxiliary_input");
 ENGINE_ROW(Embedding, "embedding", 1 << 13);
 ENGINE_ROW(Convolution, "convolution");
+ENGINE_ROW(WeightsAtEachMillisecond<&kFloat>, "weights_float_1ms");
+ENGINE_ROW(WeightsAtEachMillisecond<&kFloatByColumns>, "weights_float_by_columns_1ms");
+ENGINE_ROW(WeightsAtEachMillisecond<&kUint8>, "weights_uint8_1ms");
+ENGINE_ROW(WeightsAtEachMillisecond<&kUint8ByColumns>, "weights_uint8_by_columns_1ms");
+
+// Chains of the tiniest layer of each kind, float and 8 bits, as long as the limits let them be: a
+// run is then nearly all of what each layer pays whatever its size. An embedding's first ids are
+// features of a small scale, which its table holds.
+void Chain(benchmark::State& state, const test::SampleLayer& layer) {
+  Shape shape = OneChannel();
+  if (layer.type == qev::EMBEDDING) shape.feature_scale = 1;
+  Run(state, Largest(1, INT16_MAX, [&](int64_t length) {
+        return Running(test::Chain(layer, Int(length)), shape);
+      }));
+}
+
+[[maybe_unused]] const bool kChainsAtLimit = [] {
+  for (const auto& [make, form] : {std::pair{kFloat, "float"},
+                                   {kUint8, "uint8"},
+                                   {test::SampleLayers{qev::SYMMETRIC_INT8}, "int8"}}) {
+    for (const auto& [name, layer] : test::TiniestOfEachKind(make)) {
+      // Signed weights, as an LSTM chain once had them, in that kind alone.
+      if (make.quantization == qev::SYMMETRIC_INT8 && layer.type != qev::LSTM) continue;
+      const std::string row = "limit/endpointer_engine_chain_" + std::string(name) + "_" + form;
+      // The library keeps each row that it is given until the process ends.
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+      benchmark::RegisterBenchmark(row.c_str(), Chain, layer)->Iterations(3);
+    }
+  }
+  return true;
+}();
 
 // The most calls a second that load: a step of a few samples at a rate at which a long step's
 // samples wrap, each scored, in calls of the ideal buffer. The count holds what each call costs

@@ -35,8 +35,9 @@ RecordBuilder SampleLayers::Matrix(int64_t size) const {
 }
 
 SampleLayer SampleLayers::Dnn(int32_t n_inputs, int32_t n_outputs) const {
-  return {qev::DNN, n_inputs, n_outputs,
-          DnnRecord(n_inputs, FloatNoise(n_outputs), Matrix(n_inputs * n_outputs), weight_type())};
+  RecordBuilder record =
+      DnnRecord(n_inputs, FloatNoise(n_outputs), Matrix(n_inputs * n_outputs), weight_type());
+  return {qev::DNN, n_inputs, n_outputs, record.U32(3, activation)};
 }
 
 SampleLayer SampleLayers::DnnWithAuxInput(int32_t n_inputs, int32_t n_outputs,
@@ -50,6 +51,7 @@ SampleLayer SampleLayers::DnnWithAuxInput(int32_t n_inputs, int32_t n_outputs,
 SampleLayer SampleLayers::Recurrent(int32_t n_inputs, int32_t n_outputs) const {
   RecordBuilder record;
   record.U16(23, qev::kLayerVersion).U32(9, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
+  record.U32(3, activation);
   record.Array(5, FloatNoise(n_outputs), kStreamAlignment).Records(6, {}).Records(8, {});
   AddConnection(18, &record);
   AddMatrices(20, Matrix(n_inputs * n_outputs), &record);
@@ -71,7 +73,10 @@ SampleLayer SampleLayers::Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank
                                int32_t memory_size) const {
   RecordBuilder record;
   record.U16(3, qev::kLayerVersion).U32(10, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
-  record.I32(5, rank).I32(6, memory_size).Array(7, FloatNoise(n_outputs), kStreamAlignment);
+  record.U32(4, activation)
+      .I32(5, rank)
+      .I32(6, memory_size)
+      .Array(7, FloatNoise(n_outputs), kStreamAlignment);
   AddConnection(8, &record);
   record.Records(11, {Matrix(n_outputs * rank * n_inputs)});
   return {qev::SVDF, n_inputs, n_outputs,
@@ -79,14 +84,35 @@ SampleLayer SampleLayers::Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank
 }
 
 SampleLayer SampleLayers::Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const {
+  return LstmOf(n_inputs, n_outputs, n_cells, /*coupled=*/false);
+}
+
+SampleLayer SampleLayers::CoupledLstm(int32_t n_inputs, int32_t n_cells) const {
+  return LstmOf(n_inputs, n_cells, n_cells, /*coupled=*/true);
+}
+
+SampleLayer SampleLayers::LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells,
+                                 bool coupled) const {
+  // Coupling must come first, since it decides how many gates the other fields describe; the
+  // forget gate is then left out, and so is the projection.
   RecordBuilder record;
+  if (coupled) record.U8(104, true);
   record.U16(95, qev::kLayerVersion).U32(20, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
-  record.I32(3, n_cells).U8(5, true).Array(9, FloatNoise(4 * n_cells), kStreamAlignment);
+  record.I32(3, n_cells)
+      .U8(5, !coupled)
+      .Array(9, FloatNoise((coupled ? 3 : 4) * n_cells), kStreamAlignment);
   record.Array(10, FloatNoise(n_outputs), kStreamAlignment);
   AddConnection(81, &record);
-  for (const uint8_t id : {83, 86, 89, 92}) AddMatrices(id, Matrix(n_cells * n_inputs), &record);
-  for (const uint8_t id : {96, 97, 98, 99, 100}) record.Record(id, Matrix(n_cells * n_outputs));
-  for (const uint8_t id : {101, 102, 103}) record.Record(id, Matrix(n_cells));
+  for (const uint8_t id : {83, 86, 89, 92}) {
+    if (!coupled || id != 86) AddMatrices(id, Matrix(n_cells * n_inputs), &record);
+  }
+  for (const uint8_t id : {96, 97, 98, 99}) {
+    if (!coupled || id != 97) record.Record(id, Matrix(n_cells * n_outputs));
+  }
+  if (!coupled) record.Record(100, Matrix(n_cells * n_outputs));
+  for (const uint8_t id : {101, 102, 103}) {
+    if (!coupled || id != 102) record.Record(id, Matrix(n_cells));
+  }
   return {qev::LSTM, n_inputs, n_outputs, record};
 }
 
@@ -96,7 +122,7 @@ SampleLayer SampleLayers::Convolution(int32_t length, int32_t n_filters, int32_t
   const int32_t n_outputs = positions / pooling * n_filters;
   RecordBuilder record;
   record.U16(17, qev::kLayerVersion).U32(10, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
-  record.I32(3, length).I32(4, n_filters).I32(5, positions).I32(6, pooling);
+  record.U32(19, activation).I32(3, length).I32(4, n_filters).I32(5, positions).I32(6, pooling);
   record.Array(8, FloatNoise(n_filters), kStreamAlignment);
   AddConnection(15, &record);
   return {qev::CONVOLUTION, n_inputs, n_outputs, record.Record(18, Matrix(length * n_filters))};
@@ -126,6 +152,36 @@ RecordBuilder SampleLayers::Version1Lstm(int32_t n_inputs, int32_t n_cells) cons
   for (const auto& ids : kPeepholeIds) add(ids, n_cells);
   const RecordBuilder layer = LayerRecord(qev::LSTM, record);
   return NetworkRecord(n_inputs, n_cells, {layer}, /*version=*/1);
+}
+
+RecordBuilder Chain(const SampleLayer& layer, int32_t length) {
+  std::vector<RecordBuilder> layers;
+  for (int32_t i = 0; i < length; ++i) {
+    RecordBuilder record = LayerRecord(layer.type, layer.config).I16(3, static_cast<int16_t>(i));
+    uint32_t mode = i == 0 ? qev::kInputLayerMode : 0;
+    if (i + 1 < length) {
+      record.U16(4, 1).Records(5, {RecordBuilder().I16(1, 0).I16(2, static_cast<int16_t>(i + 1))});
+    } else {
+      mode |= qev::kOutputLayerMode;
+    }
+    layers.push_back(record.U32(6, mode));
+  }
+  return NetworkRecord(layer.n_inputs, layer.n_outputs, layers);
+}
+
+std::vector<NamedLayer> TiniestOfEachKind(SampleLayers make) {
+  std::vector<NamedLayer> layers = {{"embedding", make.Embedding(1, 1, 64)},
+                                    {"lstm", make.Lstm(1, 1, 1)},
+                                    {"lstm_coupled", make.CoupledLstm(1, 1)}};
+  make.activation = qev::LINEAR;  // Of the two that it may have.
+  layers.push_back({"recurrent", make.Recurrent(1, 1)});
+  make.activation = qev::TANH;
+  layers.push_back({"dnn", make.Dnn(1, 1)});
+  layers.push_back({"auxiliary_input", make.DnnWithAuxInput(1, 1, 1)});
+  layers.push_back({"sparse_output", make.SparseOutput(1, 1, 1)});
+  layers.push_back({"svdf", make.Svdf(1, 1, 1, 1)});
+  layers.push_back({"convolution", make.Convolution(1, 1, 1, 1)});
+  return layers;
 }
 
 std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make) {

@@ -34,6 +34,8 @@ struct SampleLayers {
   SampleLayer SparseOutput(int32_t n_inputs, int32_t n_outputs, int32_t dense_outputs) const;
   SampleLayer Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank, int32_t memory_size) const;
   SampleLayer Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const;  // Projected.
+  // With coupled input and forget gates, and no projection.
+  SampleLayer CoupledLstm(int32_t n_inputs, int32_t n_cells) const;
   SampleLayer Convolution(int32_t length, int32_t n_filters, int32_t positions,
                           int32_t pooling) const;
 
@@ -47,7 +49,25 @@ struct SampleLayers {
 
   qev::QuantizationType quantization = qev::NO_QUANTIZATION;
   uint32_t layout = 0;
+  // Of the kinds that have one; the recurrent layer takes only the first two.
+  qev::ActivationFunctionType activation = qev::RECTIFIED_LINEAR;
+
+ private:
+  SampleLayer LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells, bool coupled) const;
 };
+
+// `length` copies of a layer whose output is as wide as its input, each feeding the next.
+RecordBuilder Chain(const SampleLayer& layer, int32_t length);
+
+struct NamedLayer {
+  const char* name;
+  SampleLayer layer;
+};
+
+// The tiniest layer of each kind, and of each form of the LSTM, one value wide, whose activation is
+// the dearest that never gives exactly 0, so that no product is skipped for an input of zeros. An
+// embedding selects one of its table's 64 rows, as the rectified outputs of another one do.
+std::vector<NamedLayer> TiniestOfEachKind(SampleLayers make);
 
 // Each kind with each of its sizes 0 in turn, where that can run.
 std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make);

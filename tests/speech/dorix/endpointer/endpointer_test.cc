@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cost_limits.h"
@@ -193,6 +194,29 @@ TEST(Endpointer, CountsAnEngineSvdfOfManyOneValueProductsAsItsFilters) {
             kMaxOperationsPerSecond * 9 / 10);
   const test::LogCapture quiet;
   EXPECT_EQ(test::Endpointer(with_outputs(7500)).data(), nullptr);
+}
+
+// Chains of 8-bit LSTM layers of one cell, once counted at nearly the whole limit and run at up to
+// 0.6 s a second, for each layer's fixed cost: its quantised inputs, kernels and gates. Projected,
+// and with coupled gates, signed weights and no projection. So that they would run within the
+// promise, each layer now counts at least 5/3 of what it did: 3/5 of each chain is refused, and
+// half of it loads.
+TEST(Endpointer, RefusesLongChainsOfTinyEngineLayers) {
+  const auto with_chain = [](const test::SampleLayer& layer, int32_t length) {
+    test::EndpointerModel parts;
+    test::RecordBuilder filterbank;
+    filterbank.I32(2, 1).F32(3, 4000).F32(4, 100).I32(5, 64);
+    parts.frontend.I32(4, 0).I32(5, 0).Record(7, filterbank);
+    parts.network = test::NnEmbeddedRecord(test::Chain(layer, length).Encode());
+    return parts.Root().Encode();
+  };
+  const test::LogCapture quiet;
+  for (const auto& [layer, length] :
+       {std::pair{test::SampleLayers{qev::ASYMMETRIC_UINT8}.Lstm(1, 1, 1), 1669},
+        {test::SampleLayers{qev::SYMMETRIC_INT8}.CoupledLstm(1, 1), 2405}}) {
+    EXPECT_EQ(test::Endpointer(with_chain(layer, length * 3 / 5)).data(), nullptr);
+    EXPECT_TRUE(test::Endpointer(with_chain(layer, length / 2)).ok());
+  }
 }
 
 // A few hundred bytes that would take 150 MB, and an FFT of 2^23 points every 10 ms: some forty

@@ -47,9 +47,19 @@ void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs)
       CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
 }
 
+void ResourcePlan::CountOperations(int64_t operations) {
+  operations_ = CappedSum(operations_, operations);
+}
+
+void ResourcePlan::CountScatteredReads(int64_t count) {
+  // Measured on a table read across its storage while other cores load the memory.
+  constexpr int64_t kOperationsOfAMiss = 8;
+  CountOperations(CappedProduct({count, kOperationsOfAMiss}));
+}
+
 void ResourcePlan::CountLogLine() {
   constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
-  operations_ = CappedSum(operations_, kOperationsOfALine);
+  CountOperations(kOperationsOfALine);
 }
 
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {

@@ -60,6 +60,13 @@ class ResourcePlan {
   // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
   void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
 
+  // For work of a known cost in each frame of one batch, in operations.
+  void CountOperations(int64_t operations);
+
+  // For `count` values in each frame that each lie in a cache line of their own, so far apart in a
+  // large array that each costs a miss of the caches and of the page table's cache.
+  void CountScatteredReads(int64_t count);
+
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
 

@@ -146,6 +146,38 @@ TEST(Building, ANetworkOfTinyLayersCostsAtLeastWhatItTakes) {
   EXPECT_GE(MeasureNetwork(loaded.model).value_or(NetworkCost{}).bytes, taken);
 }
 
+// Whatever its size, a layer pays for its stages, its kernels' calls and in 8 bits for quantising
+// each input, which chains of the tiniest layers are nearly all of.
+TEST(Building, CountsEachTinyLayerOfEveryKindAgainInALongerChain) {
+  for (const test::SampleLayers& make : {kFloat, kUnsigned, kSigned}) {
+    for (const auto& [name, layer] : test::TiniestOfEachKind(make)) {
+      SCOPED_TRACE(name);
+      std::vector<int64_t> counts;
+      for (const int32_t length : {1, 2, 3}) {
+        const test::TestNetwork loaded(test::Chain(layer, length));
+        counts.push_back(MeasureNetwork(loaded.model).value_or(NetworkCost{}).operations);
+      }
+      EXPECT_GT(counts[1] - counts[0], 0);
+      EXPECT_EQ(counts[2] - counts[1], counts[1] - counts[0]);
+    }
+  }
+}
+
+// Stored by columns, an id's row has a value in each column: a miss each, once the columns are
+// longer than a cache line. In rows, or in columns within a line, the row is read in one sweep.
+TEST(Building, CountsAMissForEachValueOfAnEmbeddingRowSpreadOverItsTable) {
+  const auto operations = [](const test::SampleLayers& make, int32_t table_rows) {
+    const test::TestNetwork loaded(make.Embedding(3, 100, table_rows).Network());
+    return MeasureNetwork(loaded.model).value_or(NetworkCost{}).operations;
+  };
+  constexpr test::SampleLayers kFloatByColumns{NO_QUANTIZATION, /*layout=*/1};
+  constexpr test::SampleLayers kUnsignedByColumns{ASYMMETRIC_UINT8, /*layout=*/1};
+  EXPECT_EQ(operations(kFloatByColumns, 15), operations(kFloat, 15));
+  EXPECT_GT(operations(kFloatByColumns, 16), operations(kFloat, 16));
+  EXPECT_EQ(operations(kUnsignedByColumns, 63), operations(kUnsigned, 63));
+  EXPECT_GT(operations(kUnsignedByColumns, 64), operations(kUnsigned, 64));
+}
+
 TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
   test::TestNetwork loaded(kFloat.Dnn(2, 2).Network());
   const test::LogCapture log;

@@ -27,16 +27,28 @@ StorageType WeightType(const SparseOutputDnnLayerConfig& config) {
   return config.base_config.weight_type;
 }
 
+// What a layer of a kind pays on each run whatever its size, beyond the products, outputs and
+// quantised inputs that it counts, in operations: the set-up of its stages and the calls of their
+// kernels. Measured on chains of the tiniest layer of each kind, in float and in 8 bits.
+struct FixedCost {
+  int64_t of_float;
+  int64_t of_quantized;
+};
+
 template <typename BuiltLayer>
 class Factory;
 
 template <template <typename> class Kind, typename Products>
 class Factory<Kind<Products>> final : public LayerFactory {
  public:
+  explicit Factory(FixedCost cost)
+      : fixed_operations_(kIsQuantized<Products> ? cost.of_quantized : cost.of_float) {}
+
   std::unique_ptr<Layer> Create(const LayerSetup& setup) const override {
     std::unique_ptr<Layer> layer =
         std::make_unique<Kind<Products>>(setup.record.As<Config>(), setup);
     if (!layer->Init(setup)) return nullptr;
+    setup.plan->CountOperations(fixed_operations_);
     return layer;
   }
 
@@ -48,6 +60,8 @@ class Factory<Kind<Products>> final : public LayerFactory {
 
  private:
   using Config = typename Kind<Products>::Config;
+
+  int64_t fixed_operations_;
 };
 
 using FloatLstmLayerFactory = Factory<FloatLstmLayer>;
@@ -68,9 +82,9 @@ using FloatRecurrentLayerFactory = Factory<FloatRecurrentLayer>;
 using QuantizedRecurrentLayerFactory = Factory<QuantizedRecurrentLayer>;
 
 template <typename FloatFactory, typename QuantizedFactory>
-void RegisterPair(LayerConfigType type) {
-  RegisterLayerFactory(type, std::make_unique<FloatFactory>());
-  RegisterLayerFactory(type, std::make_unique<QuantizedFactory>());
+void RegisterPair(LayerConfigType type, FixedCost cost) {
+  RegisterLayerFactory(type, std::make_unique<FloatFactory>(cost));
+  RegisterLayerFactory(type, std::make_unique<QuantizedFactory>(cost));
 }
 
 }  // namespace
@@ -78,16 +92,21 @@ void RegisterPair(LayerConfigType type) {
 void RegisterBuiltinLayerFactories() {
   static OnceFlag once;
   OnceInit(&once, [] {
-    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM);
-    RegisterPair<FloatConvolutionLayerFactory, QuantizedConvolutionLayerFactory>(CONVOLUTION);
-    RegisterPair<FloatDnnLayerFactory, QuantizedDnnLayerFactory>(DNN);
+    // Each kind that pays nothing here runs its tiniest layer within what its products and outputs
+    // count; an embedding and a sparse output count a line of the log, which is far dearer.
+    // The LSTM's cells take a dozen kernels' calls between its gates' products.
+    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM, {128, 128});
+    RegisterPair<FloatConvolutionLayerFactory, QuantizedConvolutionLayerFactory>(CONVOLUTION,
+                                                                                 {0, 0});
+    RegisterPair<FloatDnnLayerFactory, QuantizedDnnLayerFactory>(DNN, {0, 0});
     RegisterPair<FloatDnnWithAuxInputLayerFactory, QuantizedDnnWithAuxInputLayerFactory>(
-        DNN_WITH_AUX_INPUT);
-    RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING);
+        DNN_WITH_AUX_INPUT, {0, 0});
+    RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING, {0, 0});
     RegisterPair<FloatSparseOutputDnnLayerFactory, QuantizedSparseOutputDnnLayerFactory>(
-        SPARSE_OUTPUT_DNN);
-    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF);
-    RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT);
+        SPARSE_OUTPUT_DNN, {0, 0});
+    // Five stages, and a memory to push on: in 8 bits, one filter's bytes at a time.
+    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF, {32, 64});
+    RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT, {0, 0});
   });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/check.h"
 #include "speech/qev/engines/net/impl/activation.h"
@@ -32,7 +33,11 @@ class EmbeddingLayer final : public Layer {
     return REQUIRE(config_.base_config.version > 1) &&
            CheckBiases(config_.base_config.biases, output_size()) && AllInputs([&](int32_t entry) {
              setup.plan->CountProducts(input_size(), 1, output_size());
-             return Table(entry).Check(Products::kWeightType);
+             if (!Table(entry).Check(Products::kWeightType)) return false;
+             if (RowIsScattered(Table(entry))) {
+               setup.plan->CountScatteredReads(CappedProduct({input_size(), output_size()}));
+             }
+             return true;
            });
   }
 
@@ -50,6 +55,16 @@ class EmbeddingLayer final : public Layer {
   Weights Table(int32_t entry) const {
     return {MatrixAt(config_.base_config.weight_matrices, entry), GetDenseInputCount(),
             output_size()};
+  }
+
+  // Whether the row of an id has each value in a cache line of its own: that of a table stored by
+  // columns, whose columns are longer than a line. Ids then spread a run all over the table.
+  bool RowIsScattered(const Weights& table) const {
+    constexpr int64_t kCacheLineBytes = 64;
+    return table.matrix->by_columns() &&
+           GetDenseInputCount() *
+                   static_cast<int64_t>(QevMatrix::ElementSize(Products::kWeightType)) >=
+               kCacheLineBytes;
   }
 
   // The id is still a double, as it may be anything.

@@ -7,6 +7,13 @@
 #include "speech/qev/utils/quantized_multiply.h"
 
 namespace qev {
+namespace {
+
+// What a quantised product pays however small it is: quantising its input and finding the input's
+// range, the calls of its kernels, and adding the result to the sums.
+constexpr int64_t kQuantizedProductOperations = 64;
+
+}  // namespace
 
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
   setup.plan->CountProducts(rows_per_batch, weights.inputs, weights.outputs);
@@ -26,6 +33,7 @@ bool QuantizedProducts::Admit(const Weights& weights, const LayerSetup& setup,
   ResourcePlan& plan = *setup.plan;
   const int32_t rows = SaturateToInt32(int64_t{setup.max_batch_size} * rows_per_batch);
   plan.CountProducts(rows_per_batch, weights.inputs, weights.outputs);
+  plan.CountOperations(kQuantizedProductOperations);
   plan.Reserve(&quantized_input_, {rows, weights.inputs});
   plan.Reserve(&product_, {rows, weights.outputs});
 
