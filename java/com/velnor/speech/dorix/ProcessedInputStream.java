@@ -44,14 +44,14 @@ abstract class ProcessedInputStream extends InputStream {
 
   abstract void closeNative(long handle);
 
+  abstract void closeSources() throws IOException;
+
   /** Takes the turn for a native call that processes audio, and counts the call. */
   NativeLock.Turn enterToProcess() {
     NativeLock.Turn turn = nativeLock.enter();
     processCalls++;
     return turn;
   }
-
-  abstract void closeSources() throws IOException;
 
   /**
    * Reads one byte.

@@ -30,30 +30,18 @@ final class SampleSource {
   }
 
   /**
-   * Reads from the stream once, and returns the even number of bytes that are now in {@code
-   * buffer} at {@code offset}; it may be 0. {@code length} must be even and positive. Half a sample
-   * waits for the next read, and is dropped at the end of the stream.
-   */
-  int read(byte[] buffer, int offset, int length) throws IOException {
-    int count = readOnce(buffer, offset, length);
-    if (count < 0) {
-      ended = true;
-      return 0;
-    }
-    return count;
-  }
-
-  /**
-   * Reads as {@link #read} does, again and again until at least {@code enough} bytes are in or the
-   * stream ends or fails; each read asks for all the room that is left. So a stream that fills
-   * {@code enough} on one read is read just as by {@link #read}.
+   * Reads from the stream until at least {@code enough} bytes of whole samples are in {@code
+   * buffer} at {@code offset}, or it ends or fails, and returns how many; it may be 0. Each read
+   * asks for all the room that is left of {@code length}, so a stream that fills {@code enough} on
+   * one read is read just once. Both must be even, and {@code enough} positive and at most {@code
+   * length}. Half a sample waits for the next read, and is dropped at the end of the stream.
    */
   int gather(byte[] buffer, int offset, int length, int enough) throws IOException {
     int count = 0;
     while (count < enough) {
       int fresh;
       try {
-        fresh = readOnce(buffer, offset + count, length - count);
+        fresh = read(buffer, offset + count, length - count);
       } catch (IOException e) {
         if (count == 0) {
           throw e;
@@ -71,8 +59,8 @@ final class SampleSource {
     return count;
   }
 
-  /** Like {@link #read}, but returns -1 at the end in place of noting it. */
-  private int readOnce(byte[] buffer, int offset, int length) throws IOException {
+  /** Reads once, and returns the bytes of whole samples that are now in, or -1 at the end. */
+  private int read(byte[] buffer, int offset, int length) throws IOException {
     if (pendingFailure != null) {
       IOException failure = pendingFailure;
       pendingFailure = null;
