@@ -27,6 +27,12 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   private final SampleSource source;
   private final byte[] inputBuffer;
 
+  /**
+   * What a call is given once the source has it, however little each read returns: the ideal
+   * buffer, or all the room that is left when that is less.
+   */
+  private final int idealInputBytes;
+
   /** The end of the unconsumed input, which nativeProcess moves to the front of the buffer. */
   private int inputBufferWritePos;
 
@@ -45,6 +51,7 @@ public final class DecimatingInputStream extends ProcessedInputStream {
     this.source = new SampleSource(source, "source");
     int bufferSamples = Math.min(idealBufferSize, MAX_BUFFER_SAMPLES);
     handle = nativeNew(inputSampleRate, outputSampleRate, bufferSamples);
+    idealInputBytes = bufferSamples * BYTES_PER_SAMPLE;
     try {
       bufferSamples += nativeGetExtraSamplesNeededInInput(handle);
       inputBuffer = new byte[bufferSamples * BYTES_PER_SAMPLE];
@@ -58,14 +65,15 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   int produce(byte[] output) throws IOException {
     while (true) {
       int count;
-      try (NativeLock.Turn turn = nativeLock.enter()) {
+      try (NativeLock.Turn turn = enterToProcess()) {
         count = nativeProcess(handle, inputBuffer, inputBufferWritePos, output, 0, output.length);
       }
       if (count > 0 || source.hasEnded()) {
         return count;
       }
       int room = inputBuffer.length - inputBufferWritePos;
-      inputBufferWritePos += source.read(inputBuffer, inputBufferWritePos, room);
+      int enough = Math.min(room, idealInputBytes);
+      inputBufferWritePos += source.gather(inputBuffer, inputBufferWritePos, room, enough);
     }
   }
 

@@ -19,7 +19,10 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
   /** What nativeProcess returns when it has to be given more input. */
   private static final int NOTHING_MOVED = -1;
 
-  /** The most that is asked of a source at a time. */
+  /**
+   * The most that is asked of a source at a time, and what is gathered for a call when the source
+   * gives less on each read.
+   */
   private static final int READ_BYTES = 2048;
 
   static {
@@ -112,13 +115,13 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
         supplyInput();
       }
     }
-    try (NativeLock.Turn turn = nativeLock.enter()) {
+    try (NativeLock.Turn turn = enterToProcess()) {
       return nativeFlush(handle, output, 0, output.length);
     }
   }
 
   private int process(byte[] output) {
-    try (NativeLock.Turn turn = nativeLock.enter()) {
+    try (NativeLock.Turn turn = enterToProcess()) {
       return nativeProcess(
           handle,
           mixedInputBuffer,
@@ -157,7 +160,8 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
   }
 
   private void readReference(int length) throws IOException {
-    int count = reference.read(referenceInputBuffer, referenceInputBufferWritePos, length);
+    int count =
+        reference.gather(referenceInputBuffer, referenceInputBufferWritePos, length, length);
     referenceInputBufferWritePos += count;
     mixedLead -= count;
     referenceIsSilent = reference.hasEnded();
@@ -172,13 +176,20 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
 
   /**
    * The aligner wants the reference some way ahead of the mixed audio. That much of the mixed audio
-   * waits here, so that two live sources are read in step and neither overruns.
+   * waits here, so that two live sources are read in step and neither overruns. Once it has gone,
+   * the buffer shrinks again: a VM that checks native calls copies all of it on each.
    */
   private void readMixed() throws IOException {
-    if (mixedInputBuffer.length - mixedInputBufferWritePos < READ_BYTES) {
-      mixedInputBuffer = Arrays.copyOf(mixedInputBuffer, 2 * mixedInputBuffer.length);
+    int length = mixedInputBuffer.length;
+    if (length - mixedInputBufferWritePos < READ_BYTES) {
+      length *= 2;
+    } else if (mixedInputBufferWritePos + READ_BYTES <= length / 4) {
+      length /= 2;
     }
-    int count = mixed.read(mixedInputBuffer, mixedInputBufferWritePos, READ_BYTES);
+    if (length != mixedInputBuffer.length) {
+      mixedInputBuffer = Arrays.copyOf(mixedInputBuffer, length);
+    }
+    int count = mixed.gather(mixedInputBuffer, mixedInputBufferWritePos, READ_BYTES, READ_BYTES);
     mixedInputBufferWritePos += count;
     mixedLead += count;
   }

@@ -25,6 +25,13 @@ abstract class ProcessedInputStream extends InputStream {
   /** The unread bytes before {@link #outputEnd}. Asking for it must not wait for a read. */
   private volatile int available;
 
+  /**
+   * The native calls that have processed audio. Each has a fixed cost, which gathering the sources'
+   * reads spreads over about a buffer of audio, however little each read gives. The tests compare
+   * it across ways of cutting the same audio.
+   */
+  long processCalls;
+
   ProcessedInputStream(String name) {
     nativeLock = new NativeLock(() -> new IllegalStateException(name + " has been closed"));
   }
@@ -39,11 +46,20 @@ abstract class ProcessedInputStream extends InputStream {
 
   abstract void closeSources() throws IOException;
 
+  /** Takes the turn for a native call that processes audio, and counts the call. */
+  NativeLock.Turn enterToProcess() {
+    NativeLock.Turn turn = nativeLock.enter();
+    processCalls++;
+    return turn;
+  }
+
   /**
    * Reads one byte.
    *
    * @return the byte, from 0 to 255, or -1 at the end of the stream
-   * @throws IOException if a source fails; no audio is lost, and the read may be repeated
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. When a
+   *     source fails after giving some bytes, what they give is returned first, and a later read
+   *     throws.
    * @throws IllegalStateException if this stream has been closed
    */
   @Override
@@ -62,7 +78,9 @@ abstract class ProcessedInputStream extends InputStream {
    * @param offset where the first byte goes
    * @param length the most bytes to read
    * @return the number of bytes read, or -1 at the end of the stream
-   * @throws IOException if a source fails; no audio is lost, and the read may be repeated
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. When a
+   *     source fails after giving some bytes, what they give is returned first, and a later read
+   *     throws.
    * @throws IllegalStateException if this stream has been closed
    */
   @Override

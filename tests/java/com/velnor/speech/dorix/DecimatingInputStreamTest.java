@@ -34,6 +34,36 @@ class DecimatingInputStreamTest {
     }
   }
 
+  /** Decimates what a watched source gives, checks it, and returns the stream's native calls. */
+  private static long decimateInCalls(ReadWatch watch, InputStream source, int[] pair, int ideal)
+      throws IOException {
+    String name = "decimator/from_" + pair[0] + "_to_" + pair[1] + ".pcm";
+    try (var stream = new DecimatingInputStream(source, pair[0], pair[1], ideal)) {
+      watch.stream = stream;
+      assertArrayEquals(vector(name), stream.readAllBytes(), name);
+      return stream.processCalls;
+    }
+  }
+
+  @Test
+  void smallReadsAreGatheredAndWholeBuffersReadAsTheyCome() throws IOException {
+    byte[] input = vector("decimator/input.pcm");
+    int ideal = 160;
+    // Filters that need no extra samples and some, the cascade, and one that leaves 13 samples
+    // with the caller.
+    int[][] pairs = {{48000, 16000}, {44100, 16000}, {192000, 8000}, {16000, 8000}};
+    for (int[] pair : pairs) {
+      var whole = new ReadWatch();
+      long wholeCalls = decimateInCalls(whole, whole.source(input, 2 * ideal), pair, ideal);
+      assertTrue(whole.eachReadHadItsOwnCall(), pair[0] + " Hz");
+      for (int most : new int[] {2, 3}) {
+        var small = new ReadWatch();
+        long calls = decimateInCalls(small, small.source(input, most), pair, ideal);
+        assertEquals(wholeCalls, calls, 2, pair[0] + " Hz in reads of " + most + " bytes");
+      }
+    }
+  }
+
   @Test
   void aToneKeepsItsPitchAndLevel() throws IOException {
     byte[] tone = new byte[2 * 4410];

@@ -68,6 +68,42 @@ class EchoCancellingInputStreamTest {
     }
   }
 
+  /** Cancels what two watched sources give, checks it, and returns the stream's native calls. */
+  private static long cancelInCalls(ReadWatch watch, int mixedBytes, int referenceBytes)
+      throws IOException {
+    InputStream mixed = watch.source(head("mic_late_echo.pcm", 6000), mixedBytes);
+    InputStream reference = watch.source(head("far.pcm", 6000), referenceBytes);
+    try (var stream = open("sliding_reference", mixed, reference)) {
+      watch.stream = stream;
+      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), stream.readAllBytes());
+      assertTrue(stream.isLatched());
+      return stream.processCalls;
+    }
+  }
+
+  @Test
+  void smallReadsAreGatheredAndWholeBuffersReadAsTheyCome() throws IOException {
+    var whole = new ReadWatch();
+    long wholeCalls = cancelInCalls(whole, HUGE, HUGE);
+    assertTrue(whole.eachReadHadItsOwnCall());
+    for (int[] sizes : new int[][] {{2, 2}, {3, 2}, {2, 5}, {HUGE, 2}}) {
+      long calls = cancelInCalls(new ReadWatch(), sizes[0], sizes[1]);
+      assertEquals(wholeCalls, calls, 2, Arrays.toString(sizes));
+    }
+  }
+
+  @Test
+  void sourcesThatFailNowAndThenLoseNothing() throws IOException {
+    var failures = new Failures();
+    InputStream mixed = failures.flaky(ragged(head("mic_late_echo.pcm", 6000), 2), 5);
+    InputStream reference = failures.flaky(ragged(head("far.pcm", 6000), 2), 7);
+    try (var stream = open("sliding_reference", mixed, reference)) {
+      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), failures.readAll(stream));
+    }
+    // Once the mixed stream has ended, a failure of the reference after its last bytes is moot.
+    assertEquals(1, failures.unreported());
+  }
+
   @Test
   void aReferenceThatHasEndedCountsAsSilence() throws IOException {
     byte[] mixed = head("mic.pcm", 3000);

@@ -7,6 +7,8 @@ import java.io.ByteArrayInputStream;
 import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.SequenceInputStream;
+import java.util.Arrays;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
 import java.util.concurrent.Semaphore;
@@ -53,29 +55,42 @@ class ProcessedInputStreamTest {
 
   @Test
   void aSourceThatFailsNowAndThenLosesNothing() throws IOException {
-    InputStream flaky =
-        new FilterInputStream(ragged(input, 101)) {
-          private int turn;
+    // In reads of 2 bytes, each failure comes while the stream gathers a buffer.
+    for (int most : new int[] {101, 2}) {
+      var failures = new Failures();
+      InputStream stream = open(failures.flaky(ragged(input, most), 4));
+      assertArrayEquals(expected, failures.readAll(stream));
+      assertEquals(0, failures.unreported());
+    }
+  }
 
+  @Test
+  void aSourceThatFailsForGoodFirstHandsOnAllThatItGave() throws IOException {
+    byte[] given = Arrays.copyOf(input, 1001);
+    InputStream failing =
+        new InputStream() {
           @Override
-          public int read(byte[] buffer, int offset, int length) throws IOException {
-            if (++turn % 4 == 0) {
-              throw new IOException("try again");
-            }
-            return super.read(buffer, offset, length);
+          public int read() throws IOException {
+            throw new IOException("gone");
           }
         };
     byte[] output = new byte[expected.length];
-    try (InputStream stream = open(flaky)) {
-      for (int offset = 0; offset < output.length; ) {
+    int count = 0;
+    try (InputStream stream = open(new SequenceInputStream(ragged(given, 2), failing))) {
+      IOException failure = null;
+      while (failure == null) {
         try {
-          offset += stream.read(output, offset, output.length - offset);
+          count += stream.read(output, count, output.length - count);
         } catch (IOException e) {
-          assertEquals("try again", e.getMessage());
+          failure = e;
         }
       }
+      assertEquals("gone", failure.getMessage());
+      assertThrows(IOException.class, stream::read);
     }
-    assertArrayEquals(expected, output);
+    try (InputStream ended = open(stream(given))) {
+      assertArrayEquals(ended.readAllBytes(), Arrays.copyOf(output, count));
+    }
   }
 
   @Test

@@ -5,6 +5,8 @@ import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.UncheckedIOException;
@@ -97,6 +99,79 @@ final class Support {
         return 0;
       }
     };
+  }
+
+  /** Makes sources that fail now and then, and reads streams over them to the end regardless. */
+  static final class Failures {
+    private int thrown;
+    private int caught;
+
+    /** A source that fails on every {@code period}th read, and reads {@code source} otherwise. */
+    InputStream flaky(InputStream source, int period) {
+      return new FilterInputStream(source) {
+        private int turn;
+
+        @Override
+        public int read(byte[] buffer, int offset, int length) throws IOException {
+          if (++turn % period == 0) {
+            thrown++;
+            throw new IOException("try again");
+          }
+          return super.read(buffer, offset, length);
+        }
+      };
+    }
+
+    /** Reads all of a stream, and again after each failure. */
+    byte[] readAll(InputStream stream) throws IOException {
+      var all = new ByteArrayOutputStream();
+      byte[] buffer = new byte[1000];
+      for (int count = 0; count >= 0; ) {
+        try {
+          count = stream.read(buffer);
+          all.write(buffer, 0, Math.max(count, 0));
+        } catch (IOException e) {
+          assertEquals("try again", e.getMessage());
+          caught++;
+        }
+      }
+      return all.toByteArray();
+    }
+
+    /** The failures that the sources threw and the reader never saw. */
+    int unreported() {
+      return thrown - caught;
+    }
+  }
+
+  /** Sources whose reads it notes, each with the native calls that its stream had made by then. */
+  static final class ReadWatch {
+    ProcessedInputStream stream;
+    private final List<Long> callsAtReads = new ArrayList<>();
+
+    /** A source that gives at most {@code most} bytes a read. */
+    InputStream source(byte[] bytes, int most) {
+      return new ByteArrayInputStream(bytes) {
+        @Override
+        public synchronized int read(byte[] buffer, int offset, int length) {
+          int count = super.read(buffer, offset, Math.min(length, most));
+          if (count > 0) {
+            callsAtReads.add(stream.processCalls);
+          }
+          return count;
+        }
+      };
+    }
+
+    /** Whether each read that gave bytes came after a native call that the one before did not. */
+    boolean eachReadHadItsOwnCall() {
+      for (int i = 1; i < callsAtReads.size(); i++) {
+        if (callsAtReads.get(i) <= callsAtReads.get(i - 1)) {
+          return false;
+        }
+      }
+      return true;
+    }
   }
 
   static void assertThrown(Class<? extends Throwable> type, String message, Executable action) {
