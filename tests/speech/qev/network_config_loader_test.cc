@@ -11,6 +11,7 @@
 #include "support/allocation_probe.h"
 #include "support/log_capture.h"
 #include "support/network_descriptions.h"
+#include "support/sample_layers.h"
 
 namespace qev {
 namespace {
@@ -205,6 +206,54 @@ TEST(NetworkConfigLoader, RefusesASmallFileOfVeryManyRecords) {
     EXPECT_EQ(LoadNetwork(test::NetworkRecord(0, 0, std::vector<R>(150, layer)).Encode(), &model),
               LOAD_FAILED_READ);
     EXPECT_THAT(log.text(), HasSubstr("too many records"));
+  }
+}
+
+// What loading `description` charges to the memory of its records, when `already` is charged.
+int64_t RecordBytes(const test::Bytes& description, int64_t already = 0) {
+  speech_data::BufferInputStream stream(description.data(), description.size());
+  stream.record_bytes = already;
+  NeuralNetworkConfig model;
+  return CreateLoader(&model)->Load(&stream) == LOAD_OK ? stream.record_bytes : -1;
+}
+
+TEST(NetworkConfigLoader, CountsTheArraysThatItKeepsAndThoseThatTheUpgradeAdds) {
+  for (const test::SampleLayers make : {test::SampleLayers{}, {ASYMMETRIC_UINT8}}) {
+    const int64_t value_bytes = make.weight_type() == TYPE_FLOAT ? 4 : 1;
+    const auto table = [&](int32_t rows) {
+      return RecordBytes(make.Embedding(4, 16, rows).Network().Encode());
+    };
+    EXPECT_EQ(table(2000) - table(1000), 1000 * 16 * value_bytes);
+
+    // An old LSTM keeps its arrays, and the upgrade copies each into a new matrix: the weights of
+    // 8 inputs count at least twice, 4 gates × cells × (8 + cells) + 3 peepholes × cells.
+    const auto lstm = [&](int32_t cells) {
+      return RecordBytes(make.Version1Lstm(8, cells).Encode());
+    };
+    const int64_t more_weights = (4 * 32 * 40 + 3 * 32) - (4 * 16 * 24 + 3 * 16);
+    EXPECT_GE(lstm(32) - lstm(16), 2 * more_weights * value_bytes);
+  }
+}
+
+TEST(NetworkConfigLoader, RefusesArraysPastItsLimitBeforeTakingTheirMemory) {
+  const test::Bytes table = test::SampleLayers{}.Embedding(1, 16, 1000).Network().Encode();
+  const int64_t needed = RecordBytes(table);
+  ASSERT_GT(needed, 64'000);
+  EXPECT_EQ(RecordBytes(table, kMaxRecordBytes - needed), kMaxRecordBytes);
+
+  // The last: a matrix of 2^28 values that the file only declares.
+  const struct {
+    test::Bytes description;
+    int64_t already;
+  } cases[] = {
+      {table, kMaxRecordBytes - needed + 1},
+      {InNetwork(DNN, Dnn(FloatMatrix({1}).U32(253, 1u << 30))).Encode(), 0},
+  };
+  for (const auto& [description, already] : cases) {
+    const test::LogCapture log;
+    const auto refuse = [&] { EXPECT_EQ(RecordBytes(description, already), -1); };
+    EXPECT_LT(test::MeasureHeapUse(refuse).bytes, 1 << 20);
+    EXPECT_THAT(log.text(), HasSubstr("The description takes more than 67108864 bytes."));
   }
 }
 

@@ -93,6 +93,20 @@ TEST(EmbeddedNetwork, ItsBuffersCountTowardsTheMemoryOfItsOwner) {
   EXPECT_EQ(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
 }
 
+TEST(EmbeddedNetwork, ItsWeightsCountTowardsTheMemoryOfTheModelThatKeepsThem) {
+  const auto model_bytes = [](int32_t rows) {
+    const test::SampleLayer table = test::SampleLayers{}.Embedding(1, 16, rows);
+    const test::Bytes file = NnEmbeddedRecord(table.Network().Encode()).Encode();
+    ByteBuffer cursor = ByteBufferForReading(file.data(), file.size());
+    MemoryArena arena;
+    bool ok = false;
+    const NnModelConfig* config = NnModelConfigRead(&cursor, nullptr, &ok, &arena);
+    EXPECT_NE(NnModelAlloc(/*stacker_step=*/1, config, nullptr, &arena), nullptr);
+    return static_cast<int64_t>(arena.used);
+  };
+  EXPECT_EQ(model_bytes(2000) - model_bytes(1000), 1000 * 16 * int64_t{sizeof(float)});
+}
+
 TEST(EmbeddedNetwork, TheLinesThatItMayLogCountTowardsTheWorkOfAFrame) {
   InputWindow window;
   window.count = 100'000;
