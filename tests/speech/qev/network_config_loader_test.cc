@@ -237,23 +237,26 @@ TEST(NetworkConfigLoader, CountsTheArraysThatItKeepsAndThoseThatTheUpgradeAdds) 
 
 TEST(NetworkConfigLoader, RefusesArraysPastItsLimitBeforeTakingTheirMemory) {
   const test::Bytes table = test::SampleLayers{}.Embedding(1, 16, 1000).Network().Encode();
+  const int64_t table_bytes = 1000 * 16 * int64_t{sizeof(float)};
   const int64_t needed = RecordBytes(table);
-  ASSERT_GT(needed, 64'000);
+  ASSERT_GT(needed, table_bytes);
   EXPECT_EQ(RecordBytes(table, kMaxRecordBytes - needed), kMaxRecordBytes);
+  const test::LogCapture log;
+  EXPECT_EQ(RecordBytes(table, kMaxRecordBytes - needed + 1), -1);
 
-  // The last: a matrix of 2^28 values that the file only declares.
+  // Less room than the table needs, and a matrix of 2^28 floats that the file only declares.
   const struct {
     test::Bytes description;
     int64_t already;
   } cases[] = {
-      {table, kMaxRecordBytes - needed + 1},
+      {table, kMaxRecordBytes - table_bytes / 2},
       {InNetwork(DNN, Dnn(FloatMatrix({1}).U32(253, 1u << 30))).Encode(), 0},
   };
-  for (const auto& [description, already] : cases) {
-    const test::LogCapture log;
-    const auto refuse = [&] { EXPECT_EQ(RecordBytes(description, already), -1); };
-    EXPECT_LT(test::MeasureHeapUse(refuse).bytes, 1 << 20);
-    EXPECT_THAT(log.text(), HasSubstr("The description takes more than 67108864 bytes."));
+  for (const auto& refused : cases) {
+    const test::LogCapture log_of_case;
+    const auto refuse = [&] { EXPECT_EQ(RecordBytes(refused.description, refused.already), -1); };
+    EXPECT_LT(test::MeasureHeapUse(refuse).bytes, table_bytes);
+    EXPECT_THAT(log_of_case.text(), HasSubstr("The description takes more than 67108864 bytes."));
   }
 }
 
