@@ -14,18 +14,16 @@ constexpr size_t kAlignment = 16;
 }  // namespace
 
 bool ChargeBlock(int64_t count, size_t element_size, int64_t* tally) {
-  if (count < 0) return true;
+  if (count < 0 || element_size == 0) return true;
   const int64_t room = kMaxRecordBytes - std::min(*tally, kMaxRecordBytes);
+  const auto width = static_cast<int64_t>(element_size);
   // Divides first, because the count may be anything. A block takes whole multiples of its
   // alignment.
-  const bool fits = static_cast<uint64_t>(count) <=
-                        static_cast<uint64_t>(room) / std::max<size_t>(element_size, 1) &&
-                    RoundUp<int64_t>(count * element_size, kAlignment) <= room;
-  if (!fits) {
+  if (count > room / width || RoundUp<int64_t>(count * width, kAlignment) > room) {
     return speech_data::FailWith("The description takes more than %lld bytes.",
                                  static_cast<long long>(kMaxRecordBytes));
   }
-  *tally += RoundUp<int64_t>(count * element_size, kAlignment);
+  *tally += RoundUp<int64_t>(count * width, kAlignment);
   return true;
 }
 

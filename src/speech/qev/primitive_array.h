@@ -18,7 +18,7 @@ inline constexpr int64_t kMaxRecordBytes = kMaxObjectBytes / 4;
 
 // Adds a block of `count` elements to `tally`, what one description's records take so far, unless
 // that passes kMaxRecordBytes: then it logs why and fails, and the block must not be taken. A
-// negative count adds nothing, as no block is made for it.
+// negative count or an empty element adds nothing, as no memory is taken for it.
 [[nodiscard]] bool ChargeBlock(int64_t count, size_t element_size, int64_t* tally);
 
 // An owned block of bytes, 16-byte aligned and null when empty.

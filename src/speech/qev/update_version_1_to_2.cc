@@ -16,8 +16,9 @@ namespace {
 
 template <typename T>
 bool SetToOne(const char* name, T value, PrimitiveArray<T>* array, int64_t* tally) {
-  if (!array->Allocate(1, sizeof(T), tally))
+  if (!array->Allocate(1, sizeof(T), tally)) {
     return speech_data::FailWith("Failed to alloc %s", name);
+  }
   (*array)[0] = value;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -258,6 +259,27 @@ TEST(NetworkConfigLoader, RefusesArraysPastItsLimitBeforeTakingTheirMemory) {
     EXPECT_LT(test::MeasureHeapUse(refuse).bytes, table_bytes);
     EXPECT_THAT(log_of_case.text(), HasSubstr("The description takes more than 67108864 bytes."));
   }
+}
+
+TEST(NetworkConfigLoader, RefusesAnUpgradePastItsLimitBeforeTakingItsMemory) {
+  const test::Bytes old = test::SampleLayers{}.Version1Lstm(8, 16).Encode();
+  const auto load = [&](int64_t already, bool upgrade) {
+    speech_data::BufferInputStream stream(old.data(), old.size());
+    stream.record_bytes = already;
+    NeuralNetworkConfig model;
+    const auto loader = CreateLoader(&model);
+    loader->SetUpgrade(upgrade);
+    const LoadStatus status = loader->Load(&stream);
+    return std::pair(status, stream.record_bytes - already);
+  };
+  const int64_t read = load(0, false).second;
+  const int64_t upgraded = load(0, true).second;
+  // The upgrade copies at least the weights of one gate: 16 cells × (8 inputs + 16 outputs).
+  ASSERT_GT(upgraded - read, 16 * 24 * int64_t{sizeof(float)});
+  // Room for what is read, and for half of what the upgrade adds.
+  const test::LogCapture log;
+  EXPECT_EQ(load(kMaxRecordBytes - read - (upgraded - read) / 2, true).first, LOAD_FAILED_UPGRADE);
+  EXPECT_THAT(log.text(), HasSubstr("The description takes more than 67108864 bytes."));
 }
 
 TEST(NetworkConfigLoader, AnotherEmptyLayerTakesOnlyItsTwoRecords) {
