@@ -177,11 +177,12 @@ Shape Recurrent(int64_t outputs) {
   return Running(kFloat.Recurrent(kInputs, Int(outputs)).Network());
 }
 
-// A window of 65 frames, and weights stored by rows: each output gathers its column of 2,080
-// bytes, one from each 64 kB row. The endpointer names no units, so that each output is unit 0.
+// A window of 29 frames, and weights stored by rows: each output gathers its column of 928 bytes,
+// one from each 64 kB row, which is as many as a description may hold. The endpointer names no
+// units, so that each output is unit 0.
 Shape SparseOutput(int64_t outputs) {
   Shape shape;
-  shape.context = 32;
+  shape.context = 14;
   const int32_t inputs = (2 * shape.context + 1) * shape.channels;
   return Running(kUint8.SparseOutput(inputs, Int(outputs), 1 << 16).Network(), shape);
 }
@@ -190,14 +191,14 @@ Shape AuxiliaryInput(int64_t outputs) {
   return Running(kUint8.DnnWithAuxInput(1, Int(outputs), 1).Network(), OneChannel());
 }
 
-// Stored by columns, so that each id reads one value from each column, and nearly as large as
-// memory allows. The features are ids, which the tones spread over the whole table: at this scale
-// they reach 13,928, from 0.
+// Stored by columns, so that each id reads one value from each column, and of as many rows as let
+// the widest table that a description may hold reach the limit of work. The features are ids, which
+// the tones spread over the whole table: at this scale they reach close to 2,600, from 0.
 Shape Embedding(int64_t outputs) {
   Shape shape;
   shape.jumping_tones = true;
-  shape.feature_scale = 1780;
-  return Running(kFloatByColumns.Embedding(kInputs, Int(outputs), 14'000).Network(), shape);
+  shape.feature_scale = 320;
+  return Running(kFloatByColumns.Embedding(kInputs, Int(outputs), 2'600).Network(), shape);
 }
 
 // Filters of one value at each place, and one group for all places.

@@ -32,16 +32,11 @@
 
 #include "absl/cleanup/cleanup.h"
 #include "absl/synchronization/mutex.h"
-#include "base/cost_limits.h"
 #include "speech/dorix/data/input_stream.h"
 #include "speech/qev/primitive_array.h"
 #include "speech/qev/qev_matrix.h"
 
 namespace qev {
-
-// The memory that the records of one description may take, as their readers count it. A model may
-// embed three descriptions. The limit also bounds the time that reading one takes.
-inline constexpr int64_t kMaxRecordBytes = kMaxObjectBytes / 4;
 
 // A number of elements that follows from other fields, as they stand when it is asked for.
 struct Count {

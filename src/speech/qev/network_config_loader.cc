@@ -22,7 +22,8 @@ LoadStatus NetworkConfigLoader::Load(speech_data::InputStream* model_stream) {
     LOG(ERROR) << "Unable to read model from stream.";
     return LOAD_FAILED_READ;
   }
-  return upgrade_ && !NetworkConfigUpdater().Update(model_) ? LOAD_FAILED_UPGRADE : LOAD_OK;
+  const NetworkConfigUpdater updater(&model_stream->record_bytes);
+  return upgrade_ && !updater.Update(model_) ? LOAD_FAILED_UPGRADE : LOAD_OK;
 }
 
 LoadStatus NetworkConfigLoader::LoadFromFile(const std::string& path) {

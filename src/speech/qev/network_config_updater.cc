@@ -3,12 +3,12 @@
 namespace qev {
 namespace {
 
-bool UpdateOneVersion(NeuralNetworkConfig* config) {
+bool UpdateOneVersion(NeuralNetworkConfig* config, int64_t* record_bytes) {
   switch (config->version) {
     case 0:
       return true;
     case 1:
-      return UpdateVersion1To2(config);
+      return UpdateVersion1To2(config, record_bytes);
     case 2:
       return UpdateVersion2To3(config);
     default:
@@ -24,7 +24,7 @@ bool NetworkConfigUpdater::Update(NeuralNetworkConfig* config) const {
 
 bool NetworkConfigUpdater::UpdateToVersion(NeuralNetworkConfig* config, uint16_t target) const {
   for (; config->version != target; ++config->version) {
-    if (!UpdateOneVersion(config)) return false;
+    if (!UpdateOneVersion(config, record_bytes_)) return false;
   }
   return true;
 }

@@ -6,9 +6,20 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/cost_limits.h"
 #include "speech/dorix/data/input_stream.h"
 
 namespace qev {
+
+// The memory that the records of one description may take, as their readers count it: their fields,
+// and every array that the description keeps, read from the stream or made by the upgrader. A model
+// may embed three descriptions. The limit also bounds the time that reading one takes.
+inline constexpr int64_t kMaxRecordBytes = kMaxObjectBytes / 4;
+
+// Adds a block of `count` elements to `tally`, what one description's records take so far, unless
+// that passes kMaxRecordBytes: then it logs why and fails, and the block must not be taken. A
+// negative count or an empty element adds nothing, as no memory is taken for it.
+[[nodiscard]] bool ChargeBlock(int64_t count, size_t element_size, int64_t* tally);
 
 // An owned block of bytes, 16-byte aligned and null when empty.
 class AlignedBytes {
@@ -16,8 +27,10 @@ class AlignedBytes {
   size_t byte_size() const { return block_ == nullptr ? 0 : byte_size_; }
   bool empty() const { return block_ == nullptr; }
 
-  // Both drop the old contents. Allocate leaves the new ones undefined, and logs nothing.
-  [[nodiscard]] bool Allocate(size_t byte_size);
+  // Both drop the old contents, and charge the new block to a description's tally before they take
+  // it: Allocate to `tally`, Read to the stream's. Allocate leaves the new contents undefined, and
+  // logs only a refused charge.
+  [[nodiscard]] bool Allocate(int64_t count, size_t element_size, int64_t* tally);
   [[nodiscard]] bool Read(speech_data::InputStream* stream, int64_t count, size_t element_size);
 
   void* bytes() { return block_.get(); }

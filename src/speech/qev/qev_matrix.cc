@@ -65,9 +65,9 @@ bool QevMatrix::Read(speech_data::InputStream* stream, int64_t size) {
   return true;
 }
 
-bool QevMatrix::ReallocateValues(int64_t size) {
+bool QevMatrix::ReallocateValues(int64_t size, int64_t* tally) {
   size_ = 0;
-  if (!values_.Allocate(size * ElementSize(storage_type_))) {
+  if (!values_.Allocate(size, ElementSize(storage_type_), tally)) {
     LOG(ERROR) << "Check failed: values != nullptr ";
     return false;
   }

@@ -41,8 +41,9 @@ class QevMatrix {
   // Reads a SerializedQevMatrix of exactly `size` values into a matrix that holds none yet.
   bool Read(speech_data::InputStream* stream, int64_t size);
 
-  // Replaces the values by `size` new ones, whose byte i is i modulo 256.
-  bool ReallocateValues(int64_t size);
+  // Replaces the values by `size` new ones, whose byte i is i modulo 256, charged to `tally` as
+  // AlignedBytes::Allocate charges them.
+  bool ReallocateValues(int64_t size, int64_t* tally);
 
   StorageType storage_type() const { return storage_type_; }
   int64_t size() const { return size_; }

@@ -1,5 +1,6 @@
 // Version 1 is a chain: layer i feeds layer i + 1 through connection i + 1, and its weights are
-// bare arrays. The arrays stay in the records.
+// bare arrays. The arrays stay in the records, so each block that the upgrade adds is charged to
+// `tally`, the description's count of what its records take, before it is taken.
 
 #include <cstring>
 #include <memory>
@@ -14,15 +15,17 @@ namespace qev {
 namespace {
 
 template <typename T>
-bool SetToOne(const char* name, T value, PrimitiveArray<T>* array) {
-  if (!array->Allocate(sizeof(T))) return speech_data::FailWith("Failed to alloc %s", name);
+bool SetToOne(const char* name, T value, PrimitiveArray<T>* array, int64_t* tally) {
+  if (!array->Allocate(1, sizeof(T), tally)) {
+    return speech_data::FailWith("Failed to alloc %s", name);
+  }
   (*array)[0] = value;
   return true;
 }
 
-bool SetToOne(const std::string& stem, DotRange range, DotRanges* ranges) {
-  return SetToOne((stem + "_min").c_str(), range.min, &ranges->min) &&
-         SetToOne((stem + "_max").c_str(), range.max, &ranges->max);
+bool SetToOne(const std::string& stem, DotRange range, DotRanges* ranges, int64_t* tally) {
+  return SetToOne((stem + "_min").c_str(), range.min, &ranges->min, tally) &&
+         SetToOne((stem + "_max").c_str(), range.max, &ranges->max, tally);
 }
 
 // A matrix that the layer does not use may lack its source, and then keeps the fill pattern.
@@ -30,7 +33,7 @@ bool SetToOne(const std::string& stem, DotRange range, DotRanges* ranges) {
 enum class Use { kUsed, kUnused };
 
 bool ConvertMatrix(StorageType type, const ObsoleteWeights& weights, int64_t size, Use use,
-                   QevMatrix* matrix) {
+                   QevMatrix* matrix, int64_t* tally) {
   const bool is_float = type == TYPE_FLOAT;
   const AlignedBytes& source =
       is_float ? static_cast<const AlignedBytes&>(weights.floats) : weights.uint8;
@@ -40,7 +43,7 @@ bool ConvertMatrix(StorageType type, const ObsoleteWeights& weights, int64_t siz
     return false;
   }
   *matrix = QevMatrix(type);
-  if (!matrix->ReallocateValues(size)) return false;
+  if (!matrix->ReallocateValues(size, tally)) return false;
   const size_t bytes = size * QevMatrix::ElementSize(type);
   if (has_source && bytes > 0) std::memcpy(matrix->mutable_values(), source.bytes(), bytes);
   matrix->range_min = weights.range_min;
@@ -49,37 +52,37 @@ bool ConvertMatrix(StorageType type, const ObsoleteWeights& weights, int64_t siz
 }
 
 bool ConvertMatrix(StorageType type, const ObsoleteWeights& weights, int64_t size, Use use,
-                   std::unique_ptr<QevMatrix>* matrix) {
+                   std::unique_ptr<QevMatrix>* matrix, int64_t* tally) {
   *matrix = std::make_unique<QevMatrix>();
-  return ConvertMatrix(type, weights, size, use, matrix->get());
+  return ConvertMatrix(type, weights, size, use, matrix->get(), tally);
 }
 
 bool ConvertMatrix(StorageType type, const ObsoleteWeights& weights, int64_t size,
-                   std::vector<QevMatrix>* per_connection) {
+                   std::vector<QevMatrix>* per_connection, int64_t* tally) {
   per_connection->clear();
-  return ConvertMatrix(type, weights, size, Use::kUsed, &per_connection->emplace_back());
+  return ConvertMatrix(type, weights, size, Use::kUsed, &per_connection->emplace_back(), tally);
 }
 
-bool ConvertWeights(DnnLayerConfig& dnn) {
+bool ConvertWeights(DnnLayerConfig& dnn, int64_t* tally) {
   return ConvertMatrix(dnn.weight_type, dnn.OBSOLETE_weights, int64_t{dnn.n_inputs} * dnn.n_outputs,
-                       &dnn.weight_matrices) &&
-         SetToOne("weight_dot_input", dnn.OBSOLETE_weight_dot_input, &dnn.weight_dot_input);
+                       &dnn.weight_matrices, tally) &&
+         SetToOne("weight_dot_input", dnn.OBSOLETE_weight_dot_input, &dnn.weight_dot_input, tally);
 }
 
-bool ConvertWeights(RecurrentLayerConfig& recurrent) {
-  return ConvertWeights(static_cast<DnnLayerConfig&>(recurrent)) &&
+bool ConvertWeights(RecurrentLayerConfig& recurrent, int64_t* tally) {
+  return ConvertWeights(static_cast<DnnLayerConfig&>(recurrent), tally) &&
          ConvertMatrix(recurrent.weight_type, recurrent.OBSOLETE_recurrent_weights,
                        int64_t{recurrent.n_outputs} * recurrent.n_outputs, Use::kUsed,
-                       &recurrent.recurrent_weight_matrix);
+                       &recurrent.recurrent_weight_matrix, tally);
 }
 
-bool ConvertWeights(ConvolutionLayerConfig& convolution) {
+bool ConvertWeights(ConvolutionLayerConfig& convolution, int64_t* tally) {
   return ConvertMatrix(convolution.weight_type, convolution.OBSOLETE_filters,
                        int64_t{convolution.n_filters} * convolution.filter_dimension, Use::kUsed,
-                       &convolution.filter_matrix);
+                       &convolution.filter_matrix, tally);
 }
 
-bool ConvertGate(LstmLayerConfig& lstm, LstmGate which) {
+bool ConvertGate(LstmLayerConfig& lstm, LstmGate which, int64_t* tally) {
   LstmGateConfig& gate = lstm.gates[which];
   const StorageType type = lstm.weight_type;
   const int64_t cells = lstm.n_cells;
@@ -88,46 +91,46 @@ bool ConvertGate(LstmLayerConfig& lstm, LstmGate which) {
     gate.input_weight_matrices.clear();
     gate.input_dot = {};
   } else if (!ConvertMatrix(type, gate.OBSOLETE_input_weights, cells * lstm.n_inputs,
-                            &gate.input_weight_matrices) ||
+                            &gate.input_weight_matrices, tally) ||
              !SetToOne(std::string("input_to_") + kLstmGateNames[which] + "_dot_input",
-                       gate.OBSOLETE_input_dot, &gate.input_dot)) {
+                       gate.OBSOLETE_input_dot, &gate.input_dot, tally)) {
     return false;
   }
   return ConvertMatrix(type, gate.OBSOLETE_recurrent_weights, cells * lstm.n_outputs, use,
-                       &gate.recurrent_weights_matrix) &&
+                       &gate.recurrent_weights_matrix, tally) &&
          (which == kCellGate || ConvertMatrix(type, gate.OBSOLETE_peephole_weights, cells, use,
-                                              &gate.peephole_weights_matrix));
+                                              &gate.peephole_weights_matrix, tally));
 }
 
-bool ConvertWeights(LstmLayerConfig& lstm) {
+bool ConvertWeights(LstmLayerConfig& lstm, int64_t* tally) {
   for (const LstmGate gate : kLstmGates) {
-    if (!ConvertGate(lstm, gate)) return false;
+    if (!ConvertGate(lstm, gate, tally)) return false;
   }
   return ConvertMatrix(
       lstm.weight_type, lstm.OBSOLETE_output_weights, int64_t{lstm.n_outputs} * lstm.n_cells,
-      lstm.has_projection_matrix ? Use::kUsed : Use::kUnused, &lstm.output_weights_matrix);
+      lstm.has_projection_matrix ? Use::kUsed : Use::kUnused, &lstm.output_weights_matrix, tally);
 }
 
 // The layer's one input arrives under the layer's own id.
 template <typename Record>
-bool ConvertRecord(LayerConfig& layer) {
+bool ConvertRecord(LayerConfig& layer, int64_t* tally) {
   auto& record = layer.As<Record>();
   record.version = kLayerVersion;
   record.n_input_connections = 1;
-  return SetToOne("input_connection_ids", layer.id, &record.input_connection_ids) &&
-         ConvertWeights(record);
+  return SetToOne("input_connection_ids", layer.id, &record.input_connection_ids, tally) &&
+         ConvertWeights(record, tally);
 }
 
-bool ConvertConfig(LayerConfig& layer) {
+bool ConvertConfig(LayerConfig& layer, int64_t* tally) {
   switch (layer.config_type) {
     case LSTM:
-      return ConvertRecord<LstmLayerConfig>(layer);
+      return ConvertRecord<LstmLayerConfig>(layer, tally);
     case DNN:
-      return ConvertRecord<DnnLayerConfig>(layer);
+      return ConvertRecord<DnnLayerConfig>(layer, tally);
     case RECURRENT:
-      return ConvertRecord<RecurrentLayerConfig>(layer);
+      return ConvertRecord<RecurrentLayerConfig>(layer, tally);
     case CONVOLUTION:
-      return ConvertRecord<ConvolutionLayerConfig>(layer);
+      return ConvertRecord<ConvolutionLayerConfig>(layer, tally);
     default:
       LOG(ERROR) << "Unknown layer type: " << layer.config_type;
       return false;
@@ -152,12 +155,12 @@ void Wire(uint32_t index, bool is_last, LayerConfig* layer) {
 
 }  // namespace
 
-bool UpdateVersion1To2(NeuralNetworkConfig* config) {
+bool UpdateVersion1To2(NeuralNetworkConfig* config, int64_t* record_bytes) {
   for (uint32_t i = 0; i < config->layers_size; ++i) {
     if (!IsUnwired(config, i)) return false;
     LayerConfig& layer = *config->layers[i];
     Wire(i, i + 1 == config->layers_size, &layer);
-    if (!ConvertConfig(layer)) return false;
+    if (!ConvertConfig(layer, record_bytes)) return false;
   }
   return true;
 }

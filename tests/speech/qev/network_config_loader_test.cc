@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -11,6 +12,7 @@
 #include "support/allocation_probe.h"
 #include "support/log_capture.h"
 #include "support/network_descriptions.h"
+#include "support/sample_layers.h"
 
 namespace qev {
 namespace {
@@ -206,6 +208,78 @@ TEST(NetworkConfigLoader, RefusesASmallFileOfVeryManyRecords) {
               LOAD_FAILED_READ);
     EXPECT_THAT(log.text(), HasSubstr("too many records"));
   }
+}
+
+// What loading `description` charges to the memory of its records, when `already` is charged.
+int64_t RecordBytes(const test::Bytes& description, int64_t already = 0) {
+  speech_data::BufferInputStream stream(description.data(), description.size());
+  stream.record_bytes = already;
+  NeuralNetworkConfig model;
+  return CreateLoader(&model)->Load(&stream) == LOAD_OK ? stream.record_bytes : -1;
+}
+
+TEST(NetworkConfigLoader, CountsTheArraysThatItKeepsAndThoseThatTheUpgradeAdds) {
+  for (const test::SampleLayers make : {test::SampleLayers{}, {ASYMMETRIC_UINT8}}) {
+    const int64_t value_bytes = make.weight_type() == TYPE_FLOAT ? 4 : 1;
+    const auto table = [&](int32_t rows) {
+      return RecordBytes(make.Embedding(4, 16, rows).Network().Encode());
+    };
+    EXPECT_EQ(table(2000) - table(1000), 1000 * 16 * value_bytes);
+
+    // An old LSTM keeps its arrays, and the upgrade copies each into a new matrix: the weights of
+    // 8 inputs count at least twice, 4 gates × cells × (8 + cells) + 3 peepholes × cells.
+    const auto lstm = [&](int32_t cells) {
+      return RecordBytes(make.Version1Lstm(8, cells).Encode());
+    };
+    const int64_t more_weights = (4 * 32 * 40 + 3 * 32) - (4 * 16 * 24 + 3 * 16);
+    EXPECT_GE(lstm(32) - lstm(16), 2 * more_weights * value_bytes);
+  }
+}
+
+TEST(NetworkConfigLoader, RefusesArraysPastItsLimitBeforeTakingTheirMemory) {
+  const test::Bytes table = test::SampleLayers{}.Embedding(1, 16, 1000).Network().Encode();
+  const int64_t table_bytes = 1000 * 16 * int64_t{sizeof(float)};
+  const int64_t needed = RecordBytes(table);
+  ASSERT_GT(needed, table_bytes);
+  EXPECT_EQ(RecordBytes(table, kMaxRecordBytes - needed), kMaxRecordBytes);
+  const test::LogCapture log;
+  EXPECT_EQ(RecordBytes(table, kMaxRecordBytes - needed + 1), -1);
+
+  // Less room than the table needs, and a matrix of 2^28 floats that the file only declares.
+  const struct {
+    test::Bytes description;
+    int64_t already;
+  } cases[] = {
+      {table, kMaxRecordBytes - table_bytes / 2},
+      {InNetwork(DNN, Dnn(FloatMatrix({1}).U32(253, 1u << 30))).Encode(), 0},
+  };
+  for (const auto& refused : cases) {
+    const test::LogCapture log_of_case;
+    const auto refuse = [&] { EXPECT_EQ(RecordBytes(refused.description, refused.already), -1); };
+    EXPECT_LT(test::MeasureHeapUse(refuse).bytes, table_bytes);
+    EXPECT_THAT(log_of_case.text(), HasSubstr("The description takes more than 67108864 bytes."));
+  }
+}
+
+TEST(NetworkConfigLoader, RefusesAnUpgradePastItsLimitBeforeTakingItsMemory) {
+  const test::Bytes old = test::SampleLayers{}.Version1Lstm(8, 16).Encode();
+  const auto load = [&](int64_t already, bool upgrade) {
+    speech_data::BufferInputStream stream(old.data(), old.size());
+    stream.record_bytes = already;
+    NeuralNetworkConfig model;
+    const auto loader = CreateLoader(&model);
+    loader->SetUpgrade(upgrade);
+    const LoadStatus status = loader->Load(&stream);
+    return std::pair(status, stream.record_bytes - already);
+  };
+  const int64_t read = load(0, false).second;
+  const int64_t upgraded = load(0, true).second;
+  // The upgrade copies at least the weights of one gate: 16 cells × (8 inputs + 16 outputs).
+  ASSERT_GT(upgraded - read, 16 * 24 * int64_t{sizeof(float)});
+  // Room for what is read, and for half of what the upgrade adds.
+  const test::LogCapture log;
+  EXPECT_EQ(load(kMaxRecordBytes - read - (upgraded - read) / 2, true).first, LOAD_FAILED_UPGRADE);
+  EXPECT_THAT(log.text(), HasSubstr("The description takes more than 67108864 bytes."));
 }
 
 TEST(NetworkConfigLoader, AnotherEmptyLayerTakesOnlyItsTwoRecords) {

@@ -134,7 +134,9 @@ TEST(NetworkConfigUpdater, GoesForwardOnlyAndStopsAtItsTarget) {
   for (const auto& [version, target, reached] : cases) {
     NeuralNetworkConfig model;
     model.version = version;
-    EXPECT_EQ(NetworkConfigUpdater().UpdateToVersion(&model, target), reached) << version;
+    int64_t record_bytes = 0;
+    EXPECT_EQ(NetworkConfigUpdater(&record_bytes).UpdateToVersion(&model, target), reached)
+        << version;
     EXPECT_EQ(model.version == target, reached) << version;
   }
 }

@@ -25,7 +25,8 @@ class InputStream {
   virtual size_t Remaining() const = 0;
 
   // A byte or two can stand for a large record, so its readers keep here a tally of the memory that
-  // the records read so far may have taken, apart from copies of the stream's own bytes.
+  // the records read so far may have taken, the copies that they keep of the stream's bytes
+  // included.
   int64_t record_bytes = 0;
 };
 

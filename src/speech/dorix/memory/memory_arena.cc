@@ -1,5 +1,6 @@
 #include "speech/dorix/memory/memory_arena.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,11 @@ bool MemoryArenaAttach(MemoryArena* arena, size_t bytes, void (*release)(void* o
   *attachment = {release, owner, arena->attachments};
   arena->attachments = attachment;
   return true;
+}
+
+size_t MemoryArenaRoom(const MemoryArena* arena) {
+  return arena->mode == kMemoryArenaFixed ? kHeapLimit
+                                          : kHeapLimit - std::min(arena->used, kHeapLimit);
 }
 
 void MemoryArenaRelease(MemoryArena* arena) {

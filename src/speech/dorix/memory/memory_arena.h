@@ -49,6 +49,10 @@ void* MemoryArenaAlloc(MemoryArena* arena, size_t alignment, size_t size, bool z
 // limit, and releasing the arena first calls `release(owner)`. Call this before taking the memory.
 bool MemoryArenaAttach(MemoryArena* arena, size_t bytes, void (*release)(void* owner), void* owner);
 
+// What MemoryArenaAttach could still count towards a heap arena's limit. A fixed arena counts none
+// of it, so for that the whole limit.
+size_t MemoryArenaRoom(const MemoryArena* arena);
+
 // Gives back everything that the arena handed out or answers for.
 void MemoryArenaRelease(MemoryArena* arena);
 

@@ -16,7 +16,9 @@ constexpr int64_t kEngineOperationWeight = 8;
 }  // namespace
 
 bool NnQevModelAlloc(const NnModelConfig& config, NnModel* model, MemoryArena* arena) {
-  model->network = QevModelLoadFromBuffer(config.network, config.network_size);
+  // The description may take no more than the model's object has left.
+  model->network = QevModelLoadFromBuffer(config.network, config.network_size,
+                                          static_cast<int64_t>(MemoryArenaRoom(arena)));
   if (model->network == nullptr) return false;
 
   const auto release = [](void* owner) { NnModelRelease(static_cast<NnModel*>(owner)); };

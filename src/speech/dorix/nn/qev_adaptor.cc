@@ -1,11 +1,13 @@
 #include "speech/dorix/nn/qev_adaptor.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 #include "speech/dorix/data/buffer_input_stream.h"
 #include "speech/qev/engines/net/inference.h"
 #include "speech/qev/network_config_loader.h"
+#include "speech/qev/primitive_array.h"
 
 namespace dorix {
 
@@ -34,12 +36,16 @@ Handle* NewHandle(Fill fill) {
 
 }  // namespace
 
-QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size) {
+QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size, int64_t max_bytes) {
   if (data == nullptr || size == 0) return nullptr;
   return NewHandle<QevModel>([&](QevModel& model) {
     speech_data::BufferInputStream stream(data, size);
+    // What the caller has no room for is charged in advance, so that the loader stops at the room.
+    const int64_t no_room =
+        qev::kMaxRecordBytes - std::clamp<int64_t>(max_bytes, 0, qev::kMaxRecordBytes);
+    stream.record_bytes = no_room;
     if (qev::CreateLoader(&model.config)->Load(&stream) != qev::LOAD_OK) return false;
-    model.record_bytes = stream.record_bytes;
+    model.record_bytes = stream.record_bytes - no_room;
     // A network that cannot be built still loads: a model file may hold one that never runs.
     model.cost = qev::MeasureNetwork(model.config).value_or(qev::NetworkCost{});
     return true;

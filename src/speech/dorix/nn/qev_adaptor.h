@@ -11,16 +11,17 @@ namespace dorix {
 struct QevModel;
 struct QevInference;
 
-// Copies what it needs. Null when the description cannot be read or upgraded, which the engine
-// logs, or when memory runs out.
-QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size);
+// Copies what it needs, and takes no more than `max_bytes` for it: the loader refuses a description
+// before it would. Null when the description cannot be read or upgraded, or is too large, which the
+// engine logs, or when memory runs out.
+QevModel* QevModelLoadFromBuffer(const uint8_t* data, size_t size, int64_t max_bytes);
 void QevModelFree(QevModel* model);
 
 // Values per frame.
 uint16_t QevModelInputSize(const QevModel* model);
 uint16_t QevModelOutputSize(const QevModel* model);
 
-// The most memory that the model holds, beyond its copy of the file's bytes.
+// The most memory that the model holds, its copies of the description's arrays included.
 int64_t QevModelBytes(const QevModel* model);
 
 // What an inference object of one batch, thread and frame would cost; 0 if it cannot be built.

@@ -93,6 +93,40 @@ TEST(EmbeddedNetwork, ItsBuffersCountTowardsTheMemoryOfItsOwner) {
   EXPECT_EQ(NnStateAlloc(&window, network.model(), &one_megabyte_left), nullptr);
 }
 
+// How much an arena that has `room` bytes left grows as it builds the model of `file`, or -1 when
+// the model is refused.
+int64_t ModelBytes(const test::Bytes& file, size_t room) {
+  MemoryArena arena;
+  EXPECT_TRUE(MemoryArenaAttach(
+      &arena, kMaxObjectBytes - room, [](void*) {}, nullptr));
+  const size_t before = arena.used;
+  ByteBuffer cursor = ByteBufferForReading(file.data(), file.size());
+  bool ok = false;
+  const NnModelConfig* config = NnModelConfigRead(&cursor, nullptr, &ok, &arena);
+  if (NnModelAlloc(/*stacker_step=*/1, config, nullptr, &arena) == nullptr) return -1;
+  return static_cast<int64_t>(arena.used - before);
+}
+
+// An embedded network of a table of `rows` rows of 16 floats.
+test::Bytes Table(int32_t rows) {
+  const test::SampleLayer table = test::SampleLayers{}.Embedding(1, 16, rows);
+  return NnEmbeddedRecord(table.Network().Encode()).Encode();
+}
+
+TEST(EmbeddedNetwork, ItsWeightsCountTowardsTheMemoryOfTheModelThatKeepsThem) {
+  const test::Bytes small = Table(1000);
+  EXPECT_EQ(ModelBytes(Table(2000), kMaxObjectBytes) - ModelBytes(small, kMaxObjectBytes),
+            1000 * 16 * int64_t{sizeof(float)});
+
+  // With room for it and the heads of its blocks the model loads; without room for its table it is
+  // refused before the table is copied.
+  const int64_t needed = ModelBytes(small, kMaxObjectBytes);
+  EXPECT_EQ(ModelBytes(small, needed + 1024), needed);
+  const test::LogCapture log;
+  const auto refuse = [&] { EXPECT_EQ(ModelBytes(small, needed / 2), -1); };
+  EXPECT_LT(test::MeasureHeapUse(refuse).bytes, 1000 * 16 * int64_t{sizeof(float)});
+}
+
 TEST(EmbeddedNetwork, TheLinesThatItMayLogCountTowardsTheWorkOfAFrame) {
   InputWindow window;
   window.count = 100'000;
