@@ -143,6 +143,27 @@ BENCHMARK_CAPTURE(DepthwiseLayer, ragged, true, 71)
     ->Name("limit/small_network_depthwise_ragged")
     ->Iterations(3);
 
+// A dense first layer over the window of as many outputs as load, each with weights of its own, in
+// steps of `step_ms`: of a millisecond, the most runs that a second holds, or of 250, in which the
+// most weights that a run may read stream in from memory.
+void LargestWeights(benchmark::State& state, uint32_t step_ms) {
+  Run(state, Largest(1, kMaxOperationsPerFrame / kWindow, [&](int64_t outputs) {
+        Shape shape;
+        shape.frame_step_ms = shape.frame_size_ms = step_ms;
+        const auto count = static_cast<uint32_t>(outputs);
+        const RecordBuilder first = NnLayerRecord(kWindow, Varied(size_t{kWindow} * count + 8),
+                                                  std::vector<int32_t>(count));
+        shape.network = AfterWindow(first, count);
+        return shape;
+      }));
+}
+BENCHMARK_CAPTURE(LargestWeights, fastest, 1)
+    ->Name("limit/small_network_largest_weights")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(LargestWeights, streamed, 250)
+    ->Name("limit/small_network_largest_weights_streamed")
+    ->Iterations(3);
+
 // As many of the smallest layers of `kind` in a row as load, after a sum of the window, in frames
 // of a millisecond: each layer is nearly all the cost of visiting it.
 void TinyLayers(benchmark::State& state, dorix::NnLayerKind kind) {
@@ -227,7 +248,7 @@ void RowsFarApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms)
         return shape;
       }));
 }
-BENCHMARK_CAPTURE(RowsFarApart, 512, 512, 10)
+BENCHMARK_CAPTURE(RowsFarApart, 512, 512, 20)
     ->Name("limit/small_network_rows_512_apart")
     ->Iterations(3);
 BENCHMARK_CAPTURE(RowsFarApart, 4096, 4096, 4)

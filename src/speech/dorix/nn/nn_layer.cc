@@ -178,15 +178,21 @@ int64_t ReadableInputs(const NnLayer& layer, NnLayerPlace place) {
              : RoundUp<int64_t>(layer.num_inputs, kNnGroupSize);
 }
 
-// Adds to `cost` what `reads` span, and those of them that lie apart. Reads that pass over more
-// than a cache holds find none of it there again on their next pass.
+// Adds to `cost` what `reads` span, the lines that they touch, and those of them that lie apart.
+// Reads that pass over more than a cache holds find none of it there again on their next pass.
 void AddReads(const Reads& reads, NnLayerCost& cost) {
+  if (reads.count == 0) return;
   const int64_t span = Span(reads.count, reads.stride, reads.length);
-  cost.bytes += span;
-  if (reads.count == 0 || reads.stride < reads.length + kLineBytes) return;
   const int64_t passes = span > kNnCachedBytes ? reads.passes : 1;
+  cost.bytes += span;
+  if (reads.stride < reads.length + kLineBytes) {
+    cost.lines += RoundUp(span, kLineBytes) / kLineBytes * passes;
+    return;
+  }
   const int64_t pages =
       reads.stride >= kPageBytes ? reads.count : RoundUp(span, kPageBytes) / kPageBytes;
+  cost.lines +=
+      reads.count * std::max<int64_t>(RoundUp(reads.length, kLineBytes) / kLineBytes, 1) * passes;
   cost.scattered_reads += reads.count * passes;
   cost.scattered_pages += pages * passes;
 }

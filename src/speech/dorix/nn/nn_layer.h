@@ -27,6 +27,7 @@ inline constexpr int64_t kNnCachedBytes = int64_t{1} << 20;
 struct NnLayerCost {
   int64_t operations = 0;
   int64_t bytes = 0;            // From the first byte to the last of each array that a run reads.
+  int64_t lines = 0;            // The lines of 64 bytes that a run reads from those arrays.
   int64_t scattered_reads = 0;  // Reads that each start at a line of memory of their own.
   int64_t scattered_pages = 0;  // The pages that those reads land in, each found on its own.
 };

@@ -36,16 +36,19 @@ bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
          int64_t{layer.frame_hop} * before.num_outputs <= layer.num_inputs;
 }
 
-// Once a run reads more than stays in cache, each read that starts a line of its own is a miss of
-// every cache, and each page that such reads land in a walk of the page tables, as measured on rows
-// that lie from a few lines to several pages apart. Within the limits, no sum here can overflow:
-// a layer makes no more scattered reads than it counts operations.
-constexpr int64_t kOperationsPerMiss = 80;
+// Once a run reads more than stays in cache, each line that it reads comes from memory, as measured
+// on rows that each use only part of a line that the prefetcher brings in; each read that starts a
+// line of its own, far from the last, is a miss of every cache; and each page that such reads land
+// in a walk of the page tables, as measured on rows from a few lines to several pages apart. Within
+// the limits no sum here can overflow: a layer reads no more lines than it counts operations.
+constexpr int64_t kOperationsPerLine = 8;
+constexpr int64_t kOperationsPerMiss = 100;
 constexpr int64_t kOperationsPerPageWalk = 48;
 
 int64_t MemoryOperations(const NnLayerCost& total) {
   if (total.bytes <= kNnCachedBytes) return 0;
-  return RepeatedOperations(total.scattered_reads, kOperationsPerMiss) +
+  return RepeatedOperations(total.lines, kOperationsPerLine) +
+         RepeatedOperations(total.scattered_reads, kOperationsPerMiss) +
          RepeatedOperations(total.scattered_pages, kOperationsPerPageWalk);
 }
 
@@ -60,6 +63,7 @@ bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnMo
     if (!cost || cost->operations > kMaxOperationsPerFrame - total.operations) return false;
     total.operations += cost->operations;
     total.bytes += cost->bytes;
+    total.lines += cost->lines;
     total.scattered_reads += cost->scattered_reads;
     total.scattered_pages += cost->scattered_pages;
     // With several new frames in each input, every layer has to run on every input.

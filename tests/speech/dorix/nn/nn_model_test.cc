@@ -167,9 +167,9 @@ int64_t RowsApartOperations(uint32_t count, uint32_t row_bytes) {
       NnModelRecord({NnRowsApartRecord(4, count, row_bytes), NnSumLayerRecord(count, 1)}));
 }
 
-// Files that differ only in how far apart their rows lie. Rows that the prefetcher follows stream
-// in; once a run reads more than stays in cache, each row further apart is a miss, and each a page
-// or more apart a walk of the page tables too.
+// Files that differ only in how far apart their rows lie. Once a run reads more than stays in
+// cache, each line that it reads costs; rows further apart than the prefetcher follows are each a
+// miss too, and rows a page or more apart each a walk of the page tables.
 TEST(NnModel, RowsCostMoreTheFurtherApartTheyLieOnceTheyPassTheCache) {
   // 2,100 rows 512 bytes apart take just over 1 MB, and 8 kB apart 17 MB.
   constexpr uint32_t kRows = 2100;
@@ -178,10 +178,8 @@ TEST(NnModel, RowsCostMoreTheFurtherApartTheyLieOnceTheyPassTheCache) {
     EXPECT_GE(RowsApartOperations(kRows, spacings[i]), RowsApartOperations(kRows, spacings[i - 1]))
         << spacings[i];
   }
-  const int64_t dense = RowsApartOperations(kRows, 4);
-  ASSERT_GT(dense, 0);
-  EXPECT_EQ(RowsApartOperations(kRows, 64), dense);
-  EXPECT_GT(RowsApartOperations(kRows, 512), dense);
+  ASSERT_GT(RowsApartOperations(kRows, 4), 0);
+  EXPECT_GT(RowsApartOperations(kRows, 512), RowsApartOperations(kRows, 64));
   EXPECT_GT(RowsApartOperations(kRows, 4096), RowsApartOperations(kRows, 512));
   EXPECT_EQ(RowsApartOperations(kRows, 4160), RowsApartOperations(kRows, 4096));
   // 200 rows a page apart take 800 kB, which stays in cache.
