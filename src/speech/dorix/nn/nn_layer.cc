@@ -26,7 +26,7 @@ constexpr int64_t kOperationsPerTap = 2;
 constexpr int64_t kOperationsPerLoneTap = 12;
 
 // Reads that start at least a line of memory past the end of the one before are ones that no
-// prefetcher follows, as measured; closer ones stream in, and count only as their arithmetic.
+// prefetcher follows, as measured; closer ones stream in, and count only the lines that they read.
 constexpr int64_t kLineBytes = 64;
 constexpr int64_t kPageBytes = 4096;
 
