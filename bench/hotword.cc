@@ -336,6 +336,27 @@ void StreamingConvolution(benchmark::State& state) {
 }
 BENCHMARK(StreamingConvolution)->Name("limit/hotword_streaming_convolution")->Iterations(3);
 
+// A main network whose first layer has rows of the four channels' weights `row_bytes` apart, each a
+// miss of every cache and of the page tables, summed by a last layer that never fires. Steps of
+// `step_ms` let the rows take more memory than the caches hold.
+void RowsApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms) {
+  const int64_t runs = 1000 / step_ms;
+  const test::LoudnessModel largest =
+      Largest(1, kMaxOperationsPerSecond / runs / 32, [&](int64_t outputs) {
+        test::LoudnessModel parts;
+        parts.frontend.U32(1, step_ms).U32(2, step_ms);
+        parts.config.Record(3, test::Detector(Phrase(false)));
+        const auto count = static_cast<uint32_t>(outputs);
+        parts.root.Record(2, test::NnModelRecord({test::NnRowsApartRecord(4, count, row_bytes),
+                                                  test::NnSumLayerRecord(count, 1)}));
+        return parts;
+      });
+  Run(state, {largest});
+}
+BENCHMARK_CAPTURE(RowsApart, 4096, 4096, 4)->Name("limit/hotword_rows_4k_apart")->Iterations(3);
+BENCHMARK_CAPTURE(RowsApart, 8192, 8192, 2)->Name("limit/hotword_rows_8k_apart")->Iterations(3);
+BENCHMARK_CAPTURE(RowsApart, 16384, 16384, 1)->Name("limit/hotword_rows_16k_apart")->Iterations(3);
+
 // A convolution whose patches are one channel wide, over windows of one patch's frames: the gather
 // copies each value alone, to a patch of its own. Five windows a step, of as many channels as the
 // limit allows.

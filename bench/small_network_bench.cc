@@ -143,6 +143,50 @@ BENCHMARK_CAPTURE(DepthwiseLayer, ragged, true, 71)
     ->Name("limit/small_network_depthwise_ragged")
     ->Iterations(3);
 
+// A dense first layer over the window of as many outputs as load, each with weights of its own, in
+// steps of `step_ms`: of a millisecond, the most runs that a second holds, or of 250, in which the
+// most weights that a run may read stream in from memory.
+void LargestWeights(benchmark::State& state, uint32_t step_ms) {
+  Run(state, Largest(1, kMaxOperationsPerFrame / kWindow, [&](int64_t outputs) {
+        Shape shape;
+        shape.frame_step_ms = shape.frame_size_ms = step_ms;
+        const auto count = static_cast<uint32_t>(outputs);
+        const RecordBuilder first = NnLayerRecord(kWindow, Varied(size_t{kWindow} * count + 8),
+                                                  std::vector<int32_t>(count));
+        shape.network = AfterWindow(first, count);
+        return shape;
+      }));
+}
+BENCHMARK_CAPTURE(LargestWeights, fastest, 1)
+    ->Name("limit/small_network_largest_weights")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(LargestWeights, streamed, 250)
+    ->Name("limit/small_network_largest_weights_streamed")
+    ->Iterations(3);
+
+// As many of the smallest layers of `kind` in a row as load, after a sum of the window, in frames
+// of a millisecond: each layer is nearly all the cost of visiting it.
+void TinyLayers(benchmark::State& state, dorix::NnLayerKind kind) {
+  Run(state, Largest(1, 1 << 16, [&](int64_t layers) {
+        std::vector<RecordBuilder> chain = {NnSumLayerRecord(kWindow, 1)};
+        chain.insert(chain.end(), static_cast<size_t>(layers), test::NnTinyLayerRecord(kind));
+        chain.push_back(NnSumLayerRecord(1, 1));
+        return EveryMillisecond(NnModelRecord(chain));
+      }));
+}
+BENCHMARK_CAPTURE(TinyLayers, dense, dorix::kNnLayerFullyConnected)
+    ->Name("limit/small_network_tiny_dense_layers")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(TinyLayers, local, dorix::kNnLayerLocallyConnected)
+    ->Name("limit/small_network_tiny_local_layers")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(TinyLayers, pooling, dorix::kNnLayerMaxPooling)
+    ->Name("limit/small_network_tiny_pooling_layers")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(TinyLayers, depthwise, dorix::kNnLayerDepthwise)
+    ->Name("limit/small_network_tiny_depthwise_layers")
+    ->Iterations(3);
+
 // A last layer of many outputs whose sums differ, so that the activation takes all its paths.
 void Activation(benchmark::State& state, dorix::NnOutputActivation activation) {
   Run(state, Largest(1, 1 << 21, [&](int64_t outputs) {
@@ -186,5 +230,38 @@ void RowsApart(benchmark::State& state) {
       }));
 }
 BENCHMARK(RowsApart)->Name("limit/small_network_rows_apart")->Iterations(3);
+
+// Rows of four weights that lie `row_bytes` apart, so that each is a miss of every cache and, a
+// page or more apart, of the page tables too. Steps of `step_ms` let the rows take more memory than
+// the caches hold.
+void RowsFarApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms) {
+  constexpr uint32_t kInputs = 4;
+  const int64_t runs = 1000 / step_ms;
+  Run(state, Largest(1, kMaxOperationsPerSecond / runs / 32, [&](int64_t outputs) {
+        Shape shape;
+        shape.frame_step_ms = step_ms;
+        shape.frame_size_ms = 2 * step_ms;
+        shape.channels = kInputs;
+        const auto count = static_cast<uint32_t>(outputs);
+        shape.network = NnModelRecord(
+            {test::NnRowsApartRecord(kInputs, count, row_bytes), NnSumLayerRecord(count, 1)});
+        return shape;
+      }));
+}
+BENCHMARK_CAPTURE(RowsFarApart, 512, 512, 20)
+    ->Name("limit/small_network_rows_512_apart")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RowsFarApart, 4096, 4096, 4)
+    ->Name("limit/small_network_rows_4k_apart")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RowsFarApart, 4160, 4160, 4)
+    ->Name("limit/small_network_rows_just_off_a_page")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RowsFarApart, 8192, 8192, 2)
+    ->Name("limit/small_network_rows_8k_apart")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RowsFarApart, 16384, 16384, 1)
+    ->Name("limit/small_network_rows_16k_apart")
+    ->Iterations(3);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "support/small_networks.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "speech/dorix/nn/nn_config.h"
 
 namespace test {
@@ -21,6 +24,14 @@ RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs) {
   return NnLayerRecord(num_inputs, weights, std::vector<int32_t>(num_outputs));
 }
 
+RecordBuilder NnRowsApartRecord(uint32_t num_inputs, uint32_t num_outputs, uint32_t row_bytes) {
+  std::vector<int8_t> weights(size_t{num_outputs} * row_bytes + kNnGroupSize);
+  for (size_t row = 0; row < num_outputs; ++row) {
+    std::fill_n(weights.begin() + static_cast<ptrdiff_t>(row * row_bytes), num_inputs, 1);
+  }
+  return NnLayerRecord(num_inputs, weights, std::vector<int32_t>(num_outputs)).U32(6, row_bytes);
+}
+
 RecordBuilder WithPatches(RecordBuilder layer, dorix::NnLayerKind kind, dorix::PatchGeometry patch,
                           uint16_t filters) {
   RecordBuilder geometry;
@@ -29,6 +40,19 @@ RecordBuilder WithPatches(RecordBuilder layer, dorix::NnLayerKind kind, dorix::P
       .U8(3, patch.frame_stride)
       .U8(4, patch.width_stride);
   return layer.U8(14, kind).Record(15, geometry.U16(5, filters));
+}
+
+RecordBuilder NnTinyLayerRecord(dorix::NnLayerKind kind) {
+  switch (kind) {
+    case dorix::kNnLayerLocallyConnected:
+      return WithPatches(NnSumLayerRecord(1, 1), kind, {1, 1, 1, 1}, 1);
+    case dorix::kNnLayerMaxPooling:
+      return WithPatches(NnLayerRecord(1, {}, {}).U32(5, 1), kind, {1, 1, 1, 1}, 1);
+    case dorix::kNnLayerDepthwise:
+      return NnLayerRecord(1, {1}, {0}).U32(6, 1).U8(14, kind);
+    default:
+      return NnSumLayerRecord(1, 1);
+  }
 }
 
 RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers) {

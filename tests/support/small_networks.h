@@ -18,9 +18,16 @@ RecordBuilder NnLayerRecord(uint32_t num_inputs, const std::vector<int8_t>& weig
 // The same with every weight 1 and every bias 0.
 RecordBuilder NnSumLayerRecord(uint32_t num_inputs, uint32_t num_outputs);
 
+// The same with its rows `row_bytes` apart, and nothing but zeros between them.
+RecordBuilder NnRowsApartRecord(uint32_t num_inputs, uint32_t num_outputs, uint32_t row_bytes);
+
 // `layer` made one of `kind`, with the patches of `patch` and `filters` filters.
 RecordBuilder WithPatches(RecordBuilder layer, dorix::NnLayerKind kind, dorix::PatchGeometry patch,
                           uint16_t filters);
+
+// The smallest hidden layer of `kind`, of one input and one output; of the kinds that only a first
+// layer may be, a dense one.
+RecordBuilder NnTinyLayerRecord(dorix::NnLayerKind kind);
 
 // A native network whose outputs are its last layer's sums.
 RecordBuilder NnModelRecord(const std::vector<RecordBuilder>& layers);

@@ -10,9 +10,11 @@ namespace {
 
 constexpr uint32_t kHiddenPatchAlignment = 16;
 
-// What it costs to visit a layer, however small; and to divide, clamp and store an output, as
+// What it costs to visit a layer, however small, as measured on long chains of the smallest layer
+// of each kind: its arrays and buffers each lie on lines of their own, which a chain longer than a
+// cache holds finds nowhere near. And what it costs to divide, clamp and store an output, as
 // measured against a product.
-constexpr int64_t kLayerOperations = 64;
+constexpr int64_t kLayerOperations = 128;
 constexpr int64_t kOperationsPerOutput = 16;
 // Each patch is a pass of its own over the filters' rows, and each row of a pooling window one over
 // its F values, whose cost to set up dwarfs that of a product when they are small.
@@ -23,12 +25,28 @@ constexpr int64_t kOperationsPerPoolingRow = 8;
 constexpr int64_t kOperationsPerTap = 2;
 constexpr int64_t kOperationsPerLoneTap = 12;
 
-// How far one run reaches into each array, and how many products it forms.
+// Reads that start at least a line of memory past the end of the one before are ones that no
+// prefetcher follows, as measured; closer ones stream in, and count only the lines that they read.
+constexpr int64_t kLineBytes = 64;
+constexpr int64_t kPageBytes = 4096;
+
+// `count` reads of `length` bytes each, `stride` apart, all made `passes` times in a run.
+struct Reads {
+  int64_t count = 0;
+  int64_t length = 0;
+  int64_t stride = 0;
+  int64_t passes = 1;
+};
+
+// How far one run reaches into each array, in elements, how many products it forms, and how it
+// reads its weights and its inputs.
 struct Reach {
   int64_t inputs = 0;
   int64_t weights = 0;
   int64_t biases = 0;
   int64_t products = 0;
+  Reads weight_reads;
+  Reads input_reads;
 };
 
 bool HasPatches(NnLayerKind kind) {
@@ -75,35 +93,62 @@ void DeriveRows(const NnLayerConfig& config, NnLayerPlace place, NnLayer& layer)
   }
 }
 
+// Weights are bytes; a first layer's inputs take two each, a hidden layer's one.
+int64_t InputBytes(NnLayerPlace place) { return place == NnLayerPlace::kFirst ? 2 : 1; }
+
 Reach FullyConnectedReach(const NnLayer& layer, bool needs_biases) {
   const int64_t outputs = layer.num_outputs;
-  return {layer.row_terms, Span(outputs, layer.row_stride, layer.row_terms),
-          needs_biases || layer.biases != nullptr ? outputs : 0, outputs * layer.row_terms};
+  return {layer.row_terms,
+          Span(outputs, layer.row_stride, layer.row_terms),
+          needs_biases || layer.biases != nullptr ? outputs : 0,
+          outputs * layer.row_terms,
+          {outputs, layer.row_terms, layer.row_stride},
+          {}};
 }
 
-Reach DepthwiseReach(const NnLayer& layer) {
-  const int64_t taps = int64_t{layer.row_terms} * layer.num_outputs;
-  const int64_t lone_taps = int64_t{layer.row_terms} * (layer.num_outputs % kNnGroupSize);
-  return {taps, taps, layer.biases != nullptr ? layer.num_outputs : 0,
-          kOperationsPerTap * (taps - lone_taps) + kOperationsPerLoneTap * lone_taps};
+// Each block of outputs reads a stretch of every tap, and the taps lie a row of outputs apart.
+Reach DepthwiseReach(const NnLayer& layer, NnLayerPlace place) {
+  const int64_t outputs = layer.num_outputs;
+  const int64_t taps = int64_t{layer.row_terms} * outputs;
+  const int64_t lone_taps = int64_t{layer.row_terms} * (outputs % kNnGroupSize);
+  const int64_t reads =
+      layer.row_terms * (RoundUp<int64_t>(outputs, kNnOutputBlockSize) / kNnOutputBlockSize);
+  const int64_t length = std::min<int64_t>(outputs, kNnOutputBlockSize);
+  const int64_t size = InputBytes(place);
+  return {taps,
+          taps,
+          layer.biases != nullptr ? outputs : 0,
+          kOperationsPerTap * (taps - lone_taps) + kOperationsPerLoneTap * lone_taps,
+          {reads, length, outputs},
+          {reads, length * size, outputs * size}};
 }
 
-Reach PatchesReach(const NnLayer& layer, int64_t patch_stride) {
+// A convolution reads its filters' rows again for each patch that it computes.
+Reach PatchesReach(const NnLayer& layer, NnLayerPlace place, int64_t patch_stride) {
   const int64_t filters = layer.num_filters;
-  const int64_t rows =
-      layer.kind == kNnLayerLocallyConnected ? layer.num_patches * filters : filters;
+  const bool local = layer.kind == kNnLayerLocallyConnected;
+  const int64_t rows = local ? layer.num_patches * filters : filters;
   const int64_t computed =
       layer.kind == kNnLayerStreamingConvolution ? layer.new_patches : layer.num_patches;
+  const int64_t size = InputBytes(place);
   return {Span(layer.num_patches, patch_stride, layer.row_terms),
-          Span(rows, layer.row_stride, layer.row_terms), rows,
-          computed * (filters * layer.row_terms + kOperationsPerPatch)};
+          Span(rows, layer.row_stride, layer.row_terms),
+          rows,
+          computed * (filters * layer.row_terms + kOperationsPerPatch),
+          {rows, layer.row_terms, layer.row_stride, local ? 1 : computed},
+          {computed, layer.row_terms * size, patch_stride * size}};
 }
 
 Reach PoolingReach(const NnLayer& layer) {
   const int64_t channels = layer.num_filters;
   const int64_t length = std::max<int64_t>(layer.patch.patch_width, 1);
-  return {Span(layer.num_patches, layer.patch.width_stride * channels, length * channels), 0, 0,
-          layer.num_patches * length * (channels + kOperationsPerPoolingRow)};
+  const int64_t stride = layer.patch.width_stride * channels;
+  return {Span(layer.num_patches, stride, length * channels),
+          0,
+          0,
+          layer.num_patches * length * (channels + kOperationsPerPoolingRow),
+          {},
+          {layer.num_patches, length * channels, stride}};
 }
 
 Reach ReachOf(const NnLayer& layer, NnLayerPlace place) {
@@ -112,13 +157,13 @@ Reach ReachOf(const NnLayer& layer, NnLayerPlace place) {
     case kNnLayerFullyConnected:
       return FullyConnectedReach(layer, place == NnLayerPlace::kLast);
     case kNnLayerDepthwise:
-      return DepthwiseReach(layer);
+      return DepthwiseReach(layer, place);
     case kNnLayerLocallyConnected:
-      return PatchesReach(layer,
+      return PatchesReach(layer, place,
                           first ? NnLayerPatchStride(layer) : NnHiddenLayerPatchStride(layer));
     case kNnLayerConvolution:
     case kNnLayerStreamingConvolution:
-      return first ? PatchesReach(layer, NnLayerPatchStride(layer)) : Reach{};
+      return first ? PatchesReach(layer, place, NnLayerPatchStride(layer)) : Reach{};
     case kNnLayerMaxPooling:
       return first ? Reach{} : PoolingReach(layer);
   }
@@ -133,10 +178,29 @@ int64_t ReadableInputs(const NnLayer& layer, NnLayerPlace place) {
              : RoundUp<int64_t>(layer.num_inputs, kNnGroupSize);
 }
 
+// Adds to `cost` what `reads` span, the lines that they touch, and those of them that lie apart.
+// Reads that pass over more than a cache holds find none of it there again on their next pass.
+void AddReads(const Reads& reads, NnLayerCost& cost) {
+  if (reads.count == 0) return;
+  const int64_t span = Span(reads.count, reads.stride, reads.length);
+  const int64_t passes = span > kNnCachedBytes ? reads.passes : 1;
+  cost.bytes += span;
+  if (reads.stride < reads.length + kLineBytes) {
+    cost.lines += RoundUp(span, kLineBytes) / kLineBytes * passes;
+    return;
+  }
+  const int64_t pages =
+      reads.stride >= kPageBytes ? reads.count : RoundUp(span, kPageBytes) / kPageBytes;
+  cost.lines +=
+      reads.count * std::max<int64_t>(RoundUp(reads.length, kLineBytes) / kLineBytes, 1) * passes;
+  cost.scattered_reads += reads.count * passes;
+  cost.scattered_pages += pages * passes;
+}
+
 }  // namespace
 
-std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
-                                   uint32_t stacker_step, NnLayer* layer) {
+std::optional<NnLayerCost> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
+                                       uint32_t stacker_step, NnLayer* layer) {
   // Within these bounds no reach can overflow.
   if (config.num_inputs > kMaxObjectBytes || config.num_outputs > kMaxObjectBytes) {
     return std::nullopt;
@@ -168,8 +232,12 @@ std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace pla
       static_cast<size_t>(reach.biases) > config.biases_bytes / sizeof(int32_t)) {
     return std::nullopt;
   }
-  return kLayerOperations + reach.products + layer->num_inputs +
-         kOperationsPerOutput * layer->num_outputs;
+  NnLayerCost cost;
+  cost.operations = kLayerOperations + reach.products + layer->num_inputs +
+                    kOperationsPerOutput * layer->num_outputs;
+  AddReads(reach.weight_reads, cost);
+  AddReads(reach.input_reads, cost);
+  return cost;
 }
 
 uint32_t NnLayerInputBufferSize(const NnLayer& layer) {

@@ -13,6 +13,25 @@ namespace dorix {
 // of kNnGroupSize. The values and weights that fill the last group take part in the sum.
 inline constexpr uint32_t kNnInputGroupSize = 4;
 
+// The outputs that a layer computes together, on the stack. A depthwise layer reads this many
+// weights of each tap in one stretch.
+inline constexpr uint32_t kNnOutputBlockSize = 1024;
+
+// What a run may read and still find in cache on the next: a core's own cache on a phone, or on
+// the server that measures the limits.
+inline constexpr int64_t kNnCachedBytes = int64_t{1} << 20;
+
+// What one run of a layer costs. Its arithmetic counts with every array in cache. Reads that lie
+// too far apart for a prefetcher to follow count apart, for they only miss once what a run reads no
+// longer stays in cache, which depends on the other layers too.
+struct NnLayerCost {
+  int64_t operations = 0;
+  int64_t bytes = 0;            // From the first byte to the last of each array that a run reads.
+  int64_t lines = 0;            // The lines of 64 bytes that a run reads from those arrays.
+  int64_t scattered_reads = 0;  // Reads that each start at a line of memory of their own.
+  int64_t scattered_pages = 0;  // The pages that those reads land in, each found on its own.
+};
+
 struct NnLayer {
   const int8_t* weights = nullptr;
   const int32_t* biases = nullptr;
@@ -34,10 +53,10 @@ struct NnLayer {
 
 enum class NnLayerPlace : uint8_t { kFirst, kHidden, kLast };
 
-// Derives `layer` and returns the operations of one run; or nothing when a run would leave the
-// layer's arrays or its input.
-std::optional<int64_t> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
-                                   uint32_t stacker_step, NnLayer* layer);
+// Derives `layer` and returns the cost of one run; or nothing when a run would leave the layer's
+// arrays or its input.
+std::optional<NnLayerCost> NnLayerInit(const NnLayerConfig& config, NnLayerPlace place,
+                                       uint32_t stacker_step, NnLayer* layer);
 
 // The values that the input buffer of a first layer holds.
 uint32_t NnLayerInputBufferSize(const NnLayer& layer);

@@ -7,9 +7,7 @@
 namespace dorix {
 namespace {
 
-// The outputs that are computed together, on the stack. A depthwise layer reads this many weights
-// of each tap in one stretch.
-constexpr size_t kBlockSize = 1024;
+constexpr size_t kBlockSize = kNnOutputBlockSize;
 
 // Computes `count` outputs, of which the first has weight row (or column) and bias `first`.
 template <typename Input>

@@ -36,19 +36,43 @@ bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
          int64_t{layer.frame_hop} * before.num_outputs <= layer.num_inputs;
 }
 
+// Once a run reads more than stays in cache, each line that it reads comes from memory, as measured
+// on rows that each use only part of a line that the prefetcher brings in; each read that starts a
+// line of its own, far from the last, is a miss of every cache; and each page that such reads land
+// in a walk of the page tables, as measured on rows from a few lines to several pages apart. Within
+// the limits no sum here can overflow: a layer reads no more lines than it counts operations.
+constexpr int64_t kOperationsPerLine = 8;
+constexpr int64_t kOperationsPerMiss = 100;
+constexpr int64_t kOperationsPerPageWalk = 48;
+
+int64_t MemoryOperations(const NnLayerCost& total) {
+  if (total.bytes <= kNnCachedBytes) return 0;
+  return RepeatedOperations(total.lines, kOperationsPerLine) +
+         RepeatedOperations(total.scattered_reads, kOperationsPerMiss) +
+         RepeatedOperations(total.scattered_pages, kOperationsPerPageWalk);
+}
+
 bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnModel* model,
                         MemoryArena* arena) {
   if (config.num_layers < 2 || !NnModelLayersAlloc(model, arena)) return false;
+  NnLayerCost total;
   for (uint32_t i = 0; i < model->num_layers; ++i) {
     NnLayer& layer = model->layers[i];
-    const auto operations =
+    const auto cost =
         NnLayerInit(config.layers[i], PlaceOf(i, model->num_layers), stacker_step, &layer);
-    if (!operations || *operations > kMaxOperationsPerFrame - model->operations) return false;
-    model->operations += *operations;
+    if (!cost || cost->operations > kMaxOperationsPerFrame - total.operations) return false;
+    total.operations += cost->operations;
+    total.bytes += cost->bytes;
+    total.lines += cost->lines;
+    total.scattered_reads += cost->scattered_reads;
+    total.scattered_pages += cost->scattered_pages;
     // With several new frames in each input, every layer has to run on every input.
     if (stacker_step >= 2 && layer.frame_hop != 0) return false;
     if (i > 0 && !HopFitsStack(model->layers[i - 1], layer)) return false;
   }
+  const int64_t memory = MemoryOperations(total);
+  if (memory > kMaxOperationsPerFrame - total.operations) return false;
+  model->operations = total.operations + memory;
   return true;
 }
 

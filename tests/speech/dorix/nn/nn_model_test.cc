@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
+#include "base/cost_limits.h"
 #include "speech/dorix/nn/small_network_case.h"
 #include "speech/dorix/nn/test_network.h"
 #include "support/allocation_probe.h"
@@ -12,7 +16,9 @@ namespace {
 
 using test::NnLayerRecord;
 using test::NnModelRecord;
+using test::NnRowsApartRecord;
 using test::NnSumLayerRecord;
+using test::NnTinyLayerRecord;
 using test::RecordBuilder;
 using test::SmallNetwork;
 using test::WithPatches;
@@ -110,6 +116,12 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
   const auto streaming = WithPatches(
       NnLayerRecord(32, std::vector<int8_t>(24), std::vector<int32_t>(2)).U32(5, 8).U32(6, 4),
       kNnLayerStreamingConvolution, {1, 4, 1, 4}, 2);
+  const auto chain = [&](NnLayerKind kind, size_t length) {
+    std::vector<RecordBuilder> layers(length, NnTinyLayerRecord(kind));
+    layers.insert(layers.begin(), NnSumLayerRecord(8, 1));
+    layers.push_back(NnSumLayerRecord(1, 1));
+    return NnModelRecord(layers);
+  };
   const auto outputs = [&](uint32_t count, NnOutputActivation activation) {
     return NnModelRecord({square, NnSumLayerRecord(8, count)}).U32(9, activation);
   };
@@ -127,6 +139,14 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
       {"new patches of a streaming convolution",
        RunOperations(NnModelRecord({streaming, NnSumLayerRecord(8, 1)}), 1),
        RunOperations(NnModelRecord({streaming, NnSumLayerRecord(8, 1)}), 2)},
+      {"tiny dense layers", RunOperations(chain(kNnLayerFullyConnected, 4)),
+       RunOperations(chain(kNnLayerFullyConnected, 8))},
+      {"tiny local layers", RunOperations(chain(kNnLayerLocallyConnected, 4)),
+       RunOperations(chain(kNnLayerLocallyConnected, 8))},
+      {"tiny pooling layers", RunOperations(chain(kNnLayerMaxPooling, 4)),
+       RunOperations(chain(kNnLayerMaxPooling, 8))},
+      {"tiny depthwise layers", RunOperations(chain(kNnLayerDepthwise, 4)),
+       RunOperations(chain(kNnLayerDepthwise, 8))},
   };
   for (const auto& [name, fewer, more] : cases) {
     EXPECT_GT(fewer, 0) << name;
@@ -138,6 +158,53 @@ TEST(NnModel, CountsEachLoopOfARunAsOftenAsItGoesRound) {
     EXPECT_GT(RunOperations(outputs(64, activation)) - RunOperations(outputs(8, activation)),
               RunOperations(outputs(64, kNnOutputCopy)) - RunOperations(outputs(8, kNnOutputCopy)))
         << activation;
+  }
+}
+
+// A run of `count` rows of four weights, `row_bytes` apart, summed by a last layer.
+int64_t RowsApartOperations(uint32_t count, uint32_t row_bytes) {
+  return RunOperations(
+      NnModelRecord({NnRowsApartRecord(4, count, row_bytes), NnSumLayerRecord(count, 1)}));
+}
+
+// Files that differ only in how far apart their rows lie. Once a run reads more than stays in
+// cache, each line that it reads costs; rows further apart than the prefetcher follows are each a
+// miss too, and rows a page or more apart each a walk of the page tables.
+TEST(NnModel, RowsCostMoreTheFurtherApartTheyLieOnceTheyPassTheCache) {
+  // 2,100 rows 512 bytes apart take just over 1 MB, and 8 kB apart 17 MB.
+  constexpr uint32_t kRows = 2100;
+  const uint32_t spacings[] = {4, 64, 512, 4096, 4160, 8192};
+  for (size_t i = 1; i < std::size(spacings); ++i) {
+    EXPECT_GE(RowsApartOperations(kRows, spacings[i]), RowsApartOperations(kRows, spacings[i - 1]))
+        << spacings[i];
+  }
+  ASSERT_GT(RowsApartOperations(kRows, 4), 0);
+  EXPECT_GT(RowsApartOperations(kRows, 512), RowsApartOperations(kRows, 64));
+  EXPECT_GT(RowsApartOperations(kRows, 4096), RowsApartOperations(kRows, 512));
+  EXPECT_EQ(RowsApartOperations(kRows, 4160), RowsApartOperations(kRows, 4096));
+  // 200 rows a page apart take 800 kB, which stays in cache.
+  EXPECT_EQ(RowsApartOperations(200, 4096), RowsApartOperations(200, 4));
+}
+
+// Hotword models whose first layer has rows of four weights far apart, summed by a layer that never
+// fires, ran past half a second at the limit; one of them beside a 4,096-point FFT every 1 ms. Each
+// is hundreds of MB, but a run's count grows by the same for each row past the cache, so the count
+// of each follows from two smaller files of its shape, and its network alone is past the limit.
+TEST(NnModel, RefusesRowsFarApartAtTheSizesThatRanPastHalfASecond) {
+  const struct {
+    uint32_t rows;
+    uint32_t row_bytes;
+    int64_t step_ms;
+  } findings[] = {
+      {47000, 4096, 1}, {47000, 8192, 1}, {47000, 16384, 1}, {610000, 512, 13}, {33000, 4096, 1},
+  };
+  for (const auto& [rows, row_bytes, step_ms] : findings) {
+    SCOPED_TRACE(row_bytes);
+    const uint32_t fewer = (4u << 20) / row_bytes;
+    const int64_t base = RowsApartOperations(fewer, row_bytes);
+    const int64_t per_row = (RowsApartOperations(2 * fewer, row_bytes) - base) / fewer;
+    const int64_t run = base + (rows - fewer) * per_row;
+    EXPECT_GT(OperationsOver(1000, step_ms, run), kMaxOperationsPerSecond);
   }
 }
 
@@ -172,6 +239,31 @@ TEST(NnModel, LayersWiderThanOneBlockOfOutputs) {
     EXPECT_EQ(network.Forward(test::Samples(3 * kWidth, 1)),
               test::Samples(ramp.begin(), ramp.end()));
   }
+}
+
+// More outputs than 16 bits count: each run must age every filter's patches, not the first few.
+TEST(NnModel, AStreamingConvolutionAgesAllItsPatches) {
+  constexpr uint32_t kFilters = 32769;
+  constexpr uint32_t kOutputs = 2 * kFilters;
+  // Every filter copies the first value of its patch.
+  std::vector<int8_t> rows(4 * kFilters + 8);
+  for (uint32_t f = 0; f < kFilters; ++f) rows[4 * f] = 1;
+  const RecordBuilder first = WithPatches(
+      NnLayerRecord(16, rows, std::vector<int32_t>(kFilters)).U32(5, kOutputs).U32(6, 4),
+      kNnLayerStreamingConvolution, {1, 4, 1, 4}, kFilters);
+  // The last filter's older patch and its newer one.
+  const uint32_t last_filter = 2 * (kFilters - 1);
+  std::vector<int8_t> pick(2 * kOutputs + 8);
+  pick[last_filter] = 1;
+  pick[kOutputs + last_filter + 1] = 1;
+  SmallNetwork network(
+      NnModelRecord({first, NnLayerRecord(kOutputs, pick, std::vector<int32_t>(2))}).Encode());
+  ASSERT_NE(network.state(), nullptr);
+  test::Samples input(16);
+  input[8] = 11;
+  network.Forward(input);
+  input[8] = 22;
+  EXPECT_EQ(network.Forward(input), test::Samples({11, 22}));
 }
 
 TEST(NnModel, AcceptsOnlyWindowsThatFitItsInputAndItsTime) {
