@@ -76,14 +76,19 @@ void Align(benchmark::State& state) {
 }
 BENCHMARK(Align)->Name("echo/aligning");
 
+// The setting that `grow` makes of the largest size in [low, high) that loads.
+template <typename Grow>
+Setting Largest(int64_t low, int64_t high, Grow grow) {
+  return grow(bench::LargestThatLoads(low, high, [&](int64_t size) {
+    const Setting setting = grow(size);
+    return test::EchoCanceller(setting.config, setting.rate).ok();
+  }));
+}
+
 // Settings at the limits, each with one kind of work made as large as they let it be.
 template <typename Grow>
 void AtLimit(benchmark::State& state, int64_t low, int64_t high, bool latches, Grow grow) {
-  const auto loads = [&](int64_t size) {
-    const Setting setting = grow(size);
-    return test::EchoCanceller(setting.config, setting.rate).ok();
-  };
-  Measure(state, grow(bench::LargestThatLoads(low, high, loads)), latches);
+  Measure(state, Largest(low, high, grow), latches);
 }
 
 // An eraser of the example's kind and frames, erasing from the start.
@@ -217,10 +222,7 @@ void AlignThenEraseAtLimit(benchmark::State& state) {
     aligner.slide_reference_signal = 1;
     return setting;
   };
-  const Setting setting = grow(bench::LargestThatLoads(0, 1 << 20, [&](int64_t passes) {
-    const Setting trial = grow(passes);
-    return test::EchoCanceller(trial.config, trial.rate).ok();
-  }));
+  const Setting setting = Largest(0, 1 << 20, grow);
   const auto rate = static_cast<size_t>(setting.rate);
   size_t aligned = 0;
   size_t erased = 0;
@@ -254,10 +256,7 @@ void LatchingReadAtLimit(benchmark::State& state) {
     setting.config.aligner_config.slide_reference_signal = 1;
     return setting;
   };
-  const Setting setting = grow(bench::LargestThatLoads(0, 1 << 20, [&](int64_t history_ms) {
-    const Setting trial = grow(history_ms);
-    return test::EchoCanceller(trial.config, trial.rate).ok();
-  }));
+  const Setting setting = Largest(0, 1 << 20, grow);
   const auto rate = static_cast<size_t>(setting.rate);
   size_t erased = 0;
   std::unique_ptr<test::EchoCanceller> canceller;
