@@ -47,6 +47,7 @@ struct SampleLayers {
 
   qev::QuantizationType quantization = qev::NO_QUANTIZATION;
   uint32_t layout = 0;
+  float float_scale = 1;  // Of float weights: a tiny one makes them subnormal.
 };
 
 // Each kind with each of its sizes 0 in turn, where that can run.
