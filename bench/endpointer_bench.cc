@@ -93,6 +93,8 @@ void Channels(benchmark::State& state, uint32_t gain_normalisation) {
         shape.frame_size_ms = 2;
         shape.channels = static_cast<int32_t>(channels);
         shape.gain_normalisation = gain_normalisation;
+        // In float, the power of a subnormal noise takes a slow path in each empty channel.
+        shape.gain_offset = 1e-40F;
         shape.hidden = 1;
         return shape;
       }));
