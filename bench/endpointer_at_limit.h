@@ -31,6 +31,7 @@ struct Shape {
   uint32_t frame_size_ms = 25;
   int32_t channels = 32;
   uint32_t gain_normalisation = 0;             // Its mode.
+  float gain_offset = 0.001F;                  // Its offset, the noise of a silent channel.
   int32_t context = 0;                         // On both sides of the window.
   uint32_t hidden = 8;                         // Outputs of the first layer.
   int32_t history = 15;                        // Frames of the machine's windows.
@@ -54,7 +55,7 @@ inline test::Bytes Model(const Shape& shape) {
                      .F32(4, kLowestHz)
                      .I32(5, shape.feature_scale))
       .Record(9, RecordBuilder().U32(1, shape.gain_control ? 1 : 0))
-      .Record(11, RecordBuilder().U32(1, shape.gain_normalisation));
+      .Record(11, RecordBuilder().U32(1, shape.gain_normalisation).F32(3, shape.gain_offset));
   parts.machine.I32(2, shape.history).I32(3, shape.history).I32(4, shape.history);
   const uint32_t inputs = (2 * shape.context + 1) * shape.channels;
   if (shape.network) {

@@ -96,6 +96,8 @@ void Channels(benchmark::State& state, uint32_t gain_normalisation) {
         shape.frame_size_ms = 2;
         shape.channels = static_cast<int32_t>(channels);
         shape.gain_normalisation = gain_normalisation;
+        // In float, the power of a subnormal noise takes a slow path in each empty channel.
+        shape.gain_offset = 1e-40F;
         shape.hidden = 1;
         return shape;
       }));
@@ -135,9 +137,12 @@ Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
   return shape;
 }
 
-constexpr test::SampleLayers kFloat;
+// Float weights are subnormal, so that their products and sums take the slow path that some
+// processors have for them.
+constexpr float kSubnormal = 1e-39F;
+constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0, kSubnormal};
 constexpr test::SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
-constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1};
+constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1, kSubnormal};
 const int32_t kInputs = Shape{}.channels;
 
 int32_t Int(int64_t size) { return static_cast<int32_t>(size); }

@@ -187,16 +187,20 @@ BENCHMARK_CAPTURE(TinyLayers, depthwise, dorix::kNnLayerDepthwise)
     ->Name("limit/small_network_tiny_depthwise_layers")
     ->Iterations(3);
 
-// A last layer of many outputs whose sums differ, so that the activation takes all its paths.
+// A last layer of many outputs whose sums differ, so that the activation takes all its paths. In a
+// float softmax, every output but the first lies some 90 below it, where its exponential is
+// subnormal and takes the slow path of the sums and divisions that follow.
+constexpr int32_t kFaint = -90 * 1024;
 void Activation(benchmark::State& state, dorix::NnOutputActivation activation) {
   Run(state, Largest(1, 1 << 21, [&](int64_t outputs) {
         Shape shape;
         const auto count = static_cast<uint32_t>(outputs);
         const RecordBuilder first =
             NnLayerRecord(kWindow, Varied(kWindow * kSummed), std::vector<int32_t>(kSummed));
+        std::vector<int32_t> biases(count, activation == dorix::kNnOutputFloatSoftmax ? kFaint : 0);
+        biases[0] = 0;
         const RecordBuilder last =
-            NnLayerRecord(kSummed, Varied(kSummed * count), std::vector<int32_t>(count))
-                .U32(3, 1024);
+            NnLayerRecord(kSummed, Varied(kSummed * count), biases).U32(3, 1024);
         shape.network = NnModelRecord({first, last}).U32(9, activation);
         return shape;
       }));

@@ -29,7 +29,11 @@ RecordBuilder SampleLayer::Network() const {
 }
 
 RecordBuilder SampleLayers::Matrix(int64_t size) const {
-  if (weight_type() == qev::TYPE_FLOAT) return FloatMatrix(FloatNoise(size), layout);
+  if (weight_type() == qev::TYPE_FLOAT) {
+    std::vector<float> values = FloatNoise(size);
+    for (float& value : values) value *= float_scale;
+    return FloatMatrix(values, layout);
+  }
   const Samples noise = Noise(size, 30000);
   return ByteMatrix(Bytes(noise.begin(), noise.end()), -1, 1, quantization, layout);
 }

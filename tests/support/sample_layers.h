@@ -51,6 +51,7 @@ struct SampleLayers {
   uint32_t layout = 0;
   // Of the kinds that have one; the recurrent layer takes only the first two.
   qev::ActivationFunctionType activation = qev::RECTIFIED_LINEAR;
+  float float_scale = 1;  // Of float weights: a tiny one makes them subnormal.
 
  private:
   SampleLayer LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells, bool coupled) const;

@@ -21,6 +21,11 @@ constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the ove
 // the latency of three chains of divisions.
 constexpr int64_t kOperationsPerSmoothingPass = 128;
 constexpr int64_t kOperationsPerSmoothedBin = 5;  // The means of three values, of three parts.
+// In float, the imaginary parts of a few bins decay to subnormal values that each later pass keeps,
+// since the mean of 0 and two of the least subnormals rounds back to the least. A processor may
+// take a hundred cycles for each sum or division of them, which the chains of a pass wait on. Only
+// the few bins of small frames come down that far within the passes that the limit allows.
+constexpr int64_t kOperationsPerFloatSmoothingPass = 288;
 // The prediction from three taps and the test against the threshold; fixed point also scales the
 // bins to a common exponent, and weighs each tap by its bit length.
 constexpr int64_t kOperationsPerLpcBin = 32;
@@ -65,7 +70,10 @@ int64_t ErasingOperations(const EraserData& data) {
   if (data.eraser_type == kEraserTypeLpc) {
     return RepeatedOperations(data.num_bins, LpcBinOperations(data));
   }
-  const int64_t pass = kOperationsPerSmoothingPass + kOperationsPerSmoothedBin * data.num_bins;
+  const int64_t pass =
+      (data.eraser_data_type == kEraserDataTypeFloat ? kOperationsPerFloatSmoothingPass
+                                                     : kOperationsPerSmoothingPass) +
+      kOperationsPerSmoothedBin * data.num_bins;
   return RepeatedOperations(std::max(data.frequency_smoothing_iterations, 0), pass);
 }
 

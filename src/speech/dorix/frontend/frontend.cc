@@ -14,7 +14,9 @@ constexpr int64_t kOperationsPerSample = 4;       // Gain control, and the power
 constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
 constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
 constexpr int64_t kOperationsPerChannel = 40;     // Root, subtraction, gain and log, stacked.
-constexpr int64_t kOperationsPerFloatGain = 64;   // The power of float gain normalisation.
+// The power of float gain normalisation, at some 100 ns where a file's subnormal offset is the
+// noise of a silent channel, which takes the slow path of the power and of the sums around it.
+constexpr int64_t kOperationsPerFloatGain = 320;
 
 float MeanPower(const CircularBufferUint32& powers, int32_t first, int32_t last) {
   const int64_t mean = CircularBufferUint32Mean(&powers, first, last);

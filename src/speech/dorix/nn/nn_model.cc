@@ -16,11 +16,12 @@ NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
 
 // What the output activation costs for each output, beyond what the last layer counts for it, as
 // measured against a product: a softmax takes an exponential of each, and the fixed-point curves a
-// division or two. Each run of the network, native or embedded, ends with it.
+// division or two. Each run of the network, native or embedded, ends with it. A float softmax costs
+// most where its exponentials are subnormal, some 90 ns each.
 int64_t ActivationOperations(NnOutputActivation activation) {
   switch (activation) {
     case kNnOutputFloatSoftmax:
-      return 16;
+      return 96;
     case kNnOutputFixedSoftmax:
       return 64;
     case kNnOutputFixedSigmoid:

@@ -78,6 +78,8 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       // Many passes over a few bins, in float and in fixed point.
       {Smoothing(7441), 16000, "kMaxOperationsPerSecond"},
       {Smoothing(7441, 1), 16000, "kMaxOperationsPerSecond"},
+      // About as many passes as fixed point may make over 4 bins, whose float parts stay subnormal.
+      {Smoothing(3619), 8000, "kMaxOperationsPerSecond"},
       {Lpc(MaxLag(4073).U32(3, 1)), 16000, "kMaxOperationsPerSecond"},
       // Each phase alone fits, but the eraser works on all that the aligner took.
       {CostlyAligner().Record(2, CostlyEraser()).I32(3, 500000), 8000,

@@ -129,7 +129,7 @@ TEST(EmbeddedNetwork, ItsWeightsCountTowardsTheMemoryOfTheModelThatKeepsThem) {
 
 TEST(EmbeddedNetwork, TheLinesThatItMayLogCountTowardsTheWorkOfAFrame) {
   InputWindow window;
-  window.count = 100'000;
+  window.count = 50'000;
   const auto accepts = [&](const test::SampleLayer& layer) {
     const SmallNetwork network(NnEmbeddedRecord(layer.Network().Encode()).Encode());
     return NnModelAcceptsWindow(network.model(), &window, /*num_channels=*/1);

@@ -13,10 +13,15 @@ namespace {
 // range, the calls of its kernels, and adding the result to the sums.
 constexpr int64_t kQuantizedProductOperations = 64;
 
+// A file may give weights so small that their products and sums are subnormal floats, each of
+// which some processors take a slow path for, some fifty times dearer than a float product's count
+// of the fast path: counting each float product four times covers them.
+constexpr int64_t kFloatProductCounts = 4;
+
 }  // namespace
 
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
-  setup.plan->CountProducts(rows_per_batch, weights.inputs, weights.outputs);
+  setup.plan->CountProducts(kFloatProductCounts * rows_per_batch, weights.inputs, weights.outputs);
   return weights.Check(kWeightType);
 }
 
