@@ -140,9 +140,11 @@ Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
 // Float weights are subnormal, so that their products and sums take the slow path that some
 // processors have for them.
 constexpr float kSubnormal = 1e-39F;
-constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0, kSubnormal};
+constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0, qev::RECTIFIED_LINEAR,
+                                    kSubnormal};
 constexpr test::SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
-constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1, kSubnormal};
+constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1,
+                                             qev::RECTIFIED_LINEAR, kSubnormal};
 const int32_t kInputs = Shape{}.channels;
 
 int32_t Int(int64_t size) { return static_cast<int32_t>(size); }

@@ -37,12 +37,15 @@ RecordBuilder Solving(int32_t max_lag, uint32_t update_rate, uint8_t data_type) 
 }
 
 // A sliding aligner of 2.4 s and 1.8 s windows that tries every 16 ms, at 8 kHz nearly the whole
-// limit, and the original float eraser of 1 ms frames with 3,619 passes, the whole of it.
+// limit, and the original float eraser of 1 ms frames with 3,619 passes, once counted as the whole
+// of it. Its passes' subnormal bins now count more than a second alone.
 RecordBuilder CostlyAligner() {
   return Aligner(
       RecordBuilder().I32(1, 2400).I32(2, 2400).I32(3, 1800).I32(4, 1800).I32(6, 16).U32(7, 1));
 }
-RecordBuilder CostlyEraser() { return RecordBuilder().I32(1, 1).I32(2, 3619).U8(3, 0).U8(5, 0); }
+RecordBuilder CostlyEraser(int32_t passes = 3619) {
+  return RecordBuilder().I32(1, 1).I32(2, passes).U8(3, 0).U8(5, 0);
+}
 
 TEST(EchoConfig, NamesAnEnumerationThatIsCutShort) {
   const LogCapture log;
@@ -114,10 +117,15 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
     EXPECT_TRUE(EchoCanceller(ReadEchoConfig(config.Encode()).value(), 16000).ok())
         << "row " << &config - configs;
   }
-  // The two costly phases of the refused configuration, each alone.
+  // Two costly phases that each load alone, with as many passes as now fit in a second, are
+  // refused together, for they work on the same samples.
+  constexpr int32_t kPassesThatFit = 1500;
   EXPECT_TRUE(EchoCanceller(ReadEchoConfig(CostlyAligner().Encode()).value(), 8000).ok());
+  const RecordBuilder eraser = Eraser(CostlyEraser(kPassesThatFit));
   EXPECT_TRUE(
-      EchoCanceller(ReadEchoConfig(Eraser(CostlyEraser()).I32(4, 0).Encode()).value(), 8000).ok());
+      EchoCanceller(ReadEchoConfig(RecordBuilder(eraser).I32(4, 0).Encode()).value(), 8000).ok());
+  const RecordBuilder both = CostlyAligner().Record(2, CostlyEraser(kPassesThatFit));
+  EXPECT_TRUE(EchoCanceller(ReadEchoConfig(both.Encode()).value(), 8000).refused());
 }
 
 // The aligner holds its history as well as its reference window, and all of it is erased in the
