@@ -236,12 +236,13 @@ void RowsApart(benchmark::State& state) {
 BENCHMARK(RowsApart)->Name("limit/small_network_rows_apart")->Iterations(3);
 
 // Rows of four weights that lie `row_bytes` apart, so that each is a miss of every cache and, a
-// page or more apart, of the page tables too. Steps of `step_ms` let the rows take more memory than
-// the caches hold.
+// page or more apart, of the page tables too, and 32 KiB apart of the lines of the page tables.
+// Steps of `step_ms` let the rows take more memory than the caches hold; each row counts more than
+// 128.
 void RowsFarApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms) {
   constexpr uint32_t kInputs = 4;
   const int64_t runs = 1000 / step_ms;
-  Run(state, Largest(1, kMaxOperationsPerSecond / runs / 32, [&](int64_t outputs) {
+  Run(state, Largest(1, kMaxOperationsPerSecond / runs / 128, [&](int64_t outputs) {
         Shape shape;
         shape.frame_step_ms = step_ms;
         shape.frame_size_ms = 2 * step_ms;
@@ -266,6 +267,9 @@ BENCHMARK_CAPTURE(RowsFarApart, 8192, 8192, 2)
     ->Iterations(3);
 BENCHMARK_CAPTURE(RowsFarApart, 16384, 16384, 1)
     ->Name("limit/small_network_rows_16k_apart")
+    ->Iterations(3);
+BENCHMARK_CAPTURE(RowsFarApart, 32768, 32768, 10)
+    ->Name("limit/small_network_rows_32k_apart")
     ->Iterations(3);
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr int64_t kOperationsPerLoneTap = 12;
 // prefetcher follows, as measured; closer ones stream in, and count only the lines that they read.
 constexpr int64_t kLineBytes = 64;
 constexpr int64_t kPageBytes = 4096;
+// What one line of the page tables maps: eight entries of a page each.
+constexpr int64_t kPageTableLineBytes = 8 * kPageBytes;
 
 // `count` reads of `length` bytes each, `stride` apart, all made `passes` times in a run.
 struct Reads {
@@ -189,12 +191,16 @@ void AddReads(const Reads& reads, NnLayerCost& cost) {
     cost.lines += RoundUp(span, kLineBytes) / kLineBytes * passes;
     return;
   }
-  const int64_t pages =
-      reads.stride >= kPageBytes ? reads.count : RoundUp(span, kPageBytes) / kPageBytes;
+  // Of what the reads span, in units of `bytes`: one for each read once they lie that far apart.
+  const auto spanned = [&](int64_t bytes) {
+    return reads.stride >= bytes ? reads.count : RoundUp(span, bytes) / bytes;
+  };
   cost.lines +=
       reads.count * std::max<int64_t>(RoundUp(reads.length, kLineBytes) / kLineBytes, 1) * passes;
-  cost.scattered_reads += reads.count * passes;
-  cost.scattered_pages += pages * passes;
+  // A walk of the page tables for a page that is far from the last reads a line of them that is
+  // not in cache either.
+  cost.scattered_reads += (reads.count + spanned(kPageTableLineBytes)) * passes;
+  cost.scattered_pages += spanned(kPageBytes) * passes;
 }
 
 }  // namespace

@@ -181,7 +181,11 @@ TEST(NnModel, RowsCostMoreTheFurtherApartTheyLieOnceTheyPassTheCache) {
   ASSERT_GT(RowsApartOperations(kRows, 4), 0);
   EXPECT_GT(RowsApartOperations(kRows, 512), RowsApartOperations(kRows, 64));
   EXPECT_GT(RowsApartOperations(kRows, 4096), RowsApartOperations(kRows, 512));
-  EXPECT_EQ(RowsApartOperations(kRows, 4160), RowsApartOperations(kRows, 4096));
+  // Rows just off a page are each a walk of the page tables too, and span only a little more of
+  // them; rows 32 KiB apart each need a line of the page tables of their own.
+  EXPECT_LT(RowsApartOperations(kRows, 4160) - RowsApartOperations(kRows, 4096),
+            RowsApartOperations(kRows, 4096) / 50);
+  EXPECT_GT(RowsApartOperations(kRows / 4, 32768), RowsApartOperations(kRows / 4, 8192));
   // 200 rows a page apart take 800 kB, which stays in cache.
   EXPECT_EQ(RowsApartOperations(200, 4096), RowsApartOperations(200, 4));
 }

@@ -20,6 +20,9 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   /** More would gain no speed. */
   private static final int MAX_BUFFER_SAMPLES = 1 << 16;
 
+  /** The most native calls that a second of audio makes, for each has a fixed cost. */
+  private static final int MAX_CALLS_PER_SECOND = 1000;
+
   static {
     NativeLibrary.load();
   }
@@ -42,14 +45,16 @@ public final class DecimatingInputStream extends ProcessedInputStream {
    * @param source the audio to decimate
    * @param inputSampleRate the source's rate, in Hz
    * @param outputSampleRate the rate to give, in Hz; it must be lower
-   * @param idealBufferSize about how many samples to ask of the source at a time
+   * @param idealBufferSize about how many samples to ask of the source at a time; at least a
+   *     millisecond's are gathered for each native call
    * @throws IllegalArgumentException if a number is not positive, or the rate would not fall
    */
   public DecimatingInputStream(
       InputStream source, int inputSampleRate, int outputSampleRate, int idealBufferSize) {
     super("DecimatingInputStream");
     this.source = new SampleSource(source, "source");
-    int bufferSamples = Math.min(idealBufferSize, MAX_BUFFER_SAMPLES);
+    int bufferSamples =
+        Math.min(atLeastAMillisecond(idealBufferSize, inputSampleRate), MAX_BUFFER_SAMPLES);
     handle = nativeNew(inputSampleRate, outputSampleRate, bufferSamples);
     idealInputBytes = bufferSamples * BYTES_PER_SAMPLE;
     try {
@@ -59,6 +64,17 @@ public final class DecimatingInputStream extends ProcessedInputStream {
       nativeClose(handle);
       throw e;
     }
+  }
+
+  /**
+   * A buffer of at least a millisecond of the source, so that a tiny one at a high rate does not
+   * make a native call of every few samples; what the native side refuses is passed on as it is.
+   */
+  private static int atLeastAMillisecond(int idealBufferSize, int inputSampleRate) {
+    if (idealBufferSize < 1) {
+      return idealBufferSize;
+    }
+    return Math.max(idealBufferSize, inputSampleRate / MAX_CALLS_PER_SECOND);
   }
 
   @Override

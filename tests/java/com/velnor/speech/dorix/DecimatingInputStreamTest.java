@@ -48,7 +48,7 @@ class DecimatingInputStreamTest {
   @Test
   void smallReadsAreGatheredAndWholeBuffersReadAsTheyCome() throws IOException {
     byte[] input = vector("decimator/input.pcm");
-    int ideal = 160;
+    int ideal = 200; // At least a millisecond at each rate, so the stream gathers no more.
     // Filters that need no extra samples and some, the cascade, and one that leaves 13 samples
     // with the caller.
     int[][] pairs = {{48000, 16000}, {44100, 16000}, {192000, 8000}, {16000, 8000}};
@@ -62,6 +62,18 @@ class DecimatingInputStreamTest {
         assertEquals(wholeCalls, calls, 2, pair[0] + " Hz in reads of " + most + " bytes");
       }
     }
+  }
+
+  @Test
+  void aTinyIdealBufferStillGathersAMillisecondForEachCall() throws IOException {
+    byte[] input = vector("decimator/input.pcm");
+    int[] pair = {192000, 8000};
+    var watch = new ReadWatch();
+    long calls = decimateInCalls(watch, watch.source(input, 2), pair, 1);
+    long milliseconds = input.length / 2 / 192;
+    // For each buffer, a call that decimates it and one that finds it used up; one a sample would
+    // make some 200 for each millisecond.
+    assertTrue(calls <= 2 * milliseconds + 4, calls + " calls for " + milliseconds + " ms");
   }
 
   @Test
