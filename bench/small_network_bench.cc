@@ -256,16 +256,16 @@ void RowsFarApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms)
 BENCHMARK_CAPTURE(RowsFarApart, 512, 512, 20)
     ->Name("limit/small_network_rows_512_apart")
     ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 4096, 4096, 4)
+BENCHMARK_CAPTURE(RowsFarApart, 4096, 4096, 20)
     ->Name("limit/small_network_rows_4k_apart")
     ->Iterations(3);
 BENCHMARK_CAPTURE(RowsFarApart, 4160, 4160, 4)
     ->Name("limit/small_network_rows_just_off_a_page")
     ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 8192, 8192, 2)
+BENCHMARK_CAPTURE(RowsFarApart, 8192, 8192, 10)
     ->Name("limit/small_network_rows_8k_apart")
     ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 16384, 16384, 1)
+BENCHMARK_CAPTURE(RowsFarApart, 16384, 16384, 10)
     ->Name("limit/small_network_rows_16k_apart")
     ->Iterations(3);
 BENCHMARK_CAPTURE(RowsFarApart, 32768, 32768, 10)

@@ -99,9 +99,16 @@ int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples) 
 
 int64_t EchoCancellerLatchOperations(const EchoCancellerData* data) {
   if (data->precomputed_alignment >= 0) return 0;
-  const int64_t held =
-      int64_t{data->sample_buffer_history_samples} + data->aligner_data.max_reference_samples;
-  return AttemptOperations(data->aligner_data) + ErasingOperationsOver(data->eraser_data, held);
+  const AlignerData& aligner = data->aligner_data;
+  const int64_t history = data->sample_buffer_history_samples;
+  const int64_t held = history + aligner.max_reference_samples;
+  // Nothing comes out while the aligner holds what it takes, so from a source faster than real time
+  // one read takes it all: the attempts of a step each over the history, after the windows fill,
+  // every sample held, and the erasing of them all once it latches. Those of the windows as they
+  // fill are the second's work of any stream that begins.
+  return OperationsOver(history, aligner.signal_step_samples, AttemptOperations(aligner)) +
+         AttemptOperations(aligner) + RepeatedOperations(held, kOperationsPerAlignedSample) +
+         ErasingOperationsOver(data->eraser_data, held);
 }
 
 bool EchoCancellerCostIsBearable(const EchoCancellerParams* params, const EchoCancellerData* data,

@@ -14,9 +14,10 @@ namespace dorix {
 // whole, and there is at least one.
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
 
-// The work of the read that latches: its attempt, and the erasing of all that the aligner held,
-// which follows at once when the output has room for it. None with a precomputed alignment, which
-// holds nothing.
+// The work of the read that latches, which like every run must fit in a second's limit: from a
+// fast source, every attempt of the aligner over what it may hold before any output comes, and the
+// erasing of all that it held, which follows at once when the output has room for it. None with a
+// precomputed alignment, which holds nothing.
 int64_t EchoCancellerLatchOperations(const EchoCancellerData* data);
 
 // Logs the limit that it passes, if any. The State will share `arena` with the Data.

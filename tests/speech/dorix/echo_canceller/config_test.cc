@@ -91,6 +91,13 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       // work, though a second of erasing takes less.
       {Eraser(RecordBuilder().I32(2, 6000)).I32(3, 2000), 16000,
        "CHECK_INT_LE(latch_operations, kMaxOperationsPerSecond)"},
+      // A sliding aligner over a long history, whose first read from a fast source made every
+      // attempt over it before anything came out: 18 s of work in one read.
+      {Aligner(
+           RecordBuilder().I32(1, 2400).I32(2, 2400).I32(3, 1800).I32(4, 1800).I32(6, 34).U32(7, 1))
+           .Record(2, RecordBuilder().I32(1, 2).I32(2, 0).U8(3, 0).U8(5, 0))
+           .I32(3, 268435),
+       16000, "CHECK_INT_LE(latch_operations, kMaxOperationsPerSecond)"},
   };
   for (const auto& refused : cases) {
     SCOPED_TRACE(refused.message);
@@ -128,16 +135,15 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
   EXPECT_TRUE(EchoCanceller(ReadEchoConfig(both.Encode()).value(), 8000).refused());
 }
 
-// The aligner holds its history as well as its reference window, and all of it is erased in the
-// read that latches.
+// The aligner holds its history as well as its reference window, tries at each step over it, and
+// all that it held is erased in the read that latches.
 TEST(EchoConfig, TheReadThatLatchesCountsAllThatTheAlignerHolds) {
   const auto latching = [](const RecordBuilder& config) {
     const EchoCanceller canceller(ReadEchoConfig(config.Encode()).value(), 16000);
-    EXPECT_TRUE(canceller.ok());
-    return EchoCancellerLatchOperations(canceller.data());
+    return canceller.ok() ? EchoCancellerLatchOperations(canceller.data()) : -1;
   };
   int64_t fewer = 0;
-  for (const int32_t history_ms : {0, 64, 1000, 30000}) {
+  for (const int32_t history_ms : {0, 64, 1000, 3000}) {
     const int64_t more = latching(RecordBuilder().I32(3, history_ms));
     EXPECT_GT(more, fewer) << history_ms << " ms";
     fewer = more;
