@@ -205,15 +205,17 @@ test::EchoStreams LateEcho(size_t unheard, size_t count) {
 
 // Both phases on the same samples: a sliding aligner that tries at every step, and holds all that
 // it takes until it latches as its buffers fill, and an eraser that then erases it all. The history
-// is as long as the windows, and erasing takes what the read that latches leaves of the limit.
+// is as long as the read that latches lets the aligner try over it, and erasing takes what that
+// read leaves of the limit.
 void AlignThenEraseAtLimit(benchmark::State& state) {
   constexpr int32_t kWindowsMs[] = {2400, 1800};
   constexpr int32_t kStepMs = 20;  // Aligning takes some 0.8 of the limit.
+  constexpr int32_t kHistoryMs = 200;
   const auto grow = [&](int64_t passes) {
     Setting setting =
         SmallFrames(dorix::kEraserTypeOriginal, dorix::kEraserDataTypeFloat, kSmallFrameRate);
     setting.config.precomputed_alignment = -1;
-    setting.config.sample_buffer_history_ms = kWindowsMs[0];
+    setting.config.sample_buffer_history_ms = kHistoryMs;
     setting.config.eraser_config.frequency_smoothing_iterations = static_cast<int32_t>(passes);
     dorix::AlignerConfig& aligner = setting.config.aligner_config;
     aligner.min_reference_signal_ms = aligner.max_reference_signal_ms = kWindowsMs[0];
@@ -246,8 +248,9 @@ void AlignThenEraseAtLimit(benchmark::State& state) {
 BENCHMARK(AlignThenEraseAtLimit)->Name("limit/echo_aligning_then_erasing")->Iterations(3);
 
 // The example's dearest eraser at the highest of the usual rates, with as much history as the read
-// that latches can erase. The microphone hears nothing of the reference until the history is full,
-// and then its echo. The row's time is that of the read alone.
+// that latches can try over and erase. The microphone hears nothing of the reference until the
+// history is full, and then its echo. The row's time is that of the calls up to that read and of
+// the read, all of which a source faster than real time gives the stream in one read.
 void LatchingReadAtLimit(benchmark::State& state) {
   const auto grow = [](int64_t history_ms) {
     Setting setting{test::ExampleEchoConfig(dorix::kEraserTypeLpc, dorix::kEraserDataTypeFixed),
@@ -266,9 +269,9 @@ void LatchingReadAtLimit(benchmark::State& state) {
     const size_t unheard = HeldRoom(*canceller) + rate;
     test::EchoStreams streams = LateEcho(unheard, unheard + 4 * rate);
     const size_t call = rate / 100;
+    state.ResumeTiming();
     while (!canceller->latched() && canceller->Process({call, call, call}, &streams)) continue;
     const size_t before = streams.output.size();
-    state.ResumeTiming();
     canceller->Process({call, call, HeldRoom(*canceller)}, &streams);
     erased = streams.output.size() - before;
   }
