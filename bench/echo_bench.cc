@@ -290,11 +290,15 @@ void SmoothAtLimit(benchmark::State& state, dorix::EraserDataType data_type, boo
   });
 }
 
-// Solving at every frame.
+// Solving at every frame. In float, a subnormal forgetting factor keeps every update of every lag
+// on the processor's slow path, as correlations that decay through the subnormal range over a long
+// silence do.
 void LagsAtLimit(benchmark::State& state, dorix::EraserDataType data_type, bool long_frames) {
   AtLimit(state, 2, 1 << 20, true, [&](int64_t max_lag) {
     Setting setting = Frames(long_frames, dorix::kEraserTypeLpc, data_type, kHighRate);
-    Subband(&setting).cross_correlation_config.max_lag = static_cast<int32_t>(max_lag);
+    dorix::CrossCorrelationConfig& correlation = Subband(&setting).cross_correlation_config;
+    correlation.max_lag = static_cast<int32_t>(max_lag);
+    if (data_type == dorix::kEraserDataTypeFloat) correlation.forgetting_factor = 1e-40F;
     Subband(&setting).update_rate = 1;
     return setting;
   });

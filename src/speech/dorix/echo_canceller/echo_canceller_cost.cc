@@ -30,7 +30,11 @@ constexpr int64_t kOperationsPerFloatSmoothingPass = 288;
 // bins to a common exponent, and weighs each tap by its bit length.
 constexpr int64_t kOperationsPerLpcBin = 32;
 constexpr int64_t kOperationsPerFixedLpcBin = 128;
-constexpr int64_t kOperationsPerLag = 20;        // Two complex products, and their weighting.
+// Two complex products, and their weighting. In float, a correlation that decays through the
+// subnormal range, as every one does over the silence that follows loud audio, or a subnormal
+// forgetting factor, makes each of them take a processor's slow path, some thirty times dearer.
+// The bits must not change, so a lag is counted as if it always took it.
+constexpr int64_t kOperationsPerLag = 640;
 constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
 constexpr int64_t kOperationsPerSolution = 128;  // The closed form, with its divisions.
 // The same in block floating point, after the correlations of every lag share one exponent.

@@ -84,6 +84,10 @@ TEST(EchoConfig, RefusesWhatOverflowsOrCostsTooMuchBeforeTakingTheMemory) {
       // About as many passes as fixed point may make over 4 bins, whose float parts stay subnormal.
       {Smoothing(3619), 8000, "kMaxOperationsPerSecond"},
       {Lpc(MaxLag(4073).U32(3, 1)), 16000, "kMaxOperationsPerSecond"},
+      // Float lags as many as a fast update would allow, at 2 ms frames, with a subnormal
+      // forgetting factor that keeps every update on the processor's slow path.
+      {Lpc(RecordBuilder().Record(1, RecordBuilder().I32(1, 3341).F32(2, 1e-40F)), 2).I32(4, 200),
+       16000, "kMaxOperationsPerSecond"},
       // Each phase alone fits, but the eraser works on all that the aligner took.
       {CostlyAligner().Record(2, CostlyEraser()).I32(3, 500000), 8000,
        "CHECK_INT_LE(operations, kMaxOperationsPerSecond)"},
@@ -118,7 +122,7 @@ TEST(EchoConfig, WhatIsCostlyButWithinTheLimitsLoads) {
       Eraser(RecordBuilder().I32(1, 20000)),
       Eraser(RecordBuilder().I32(2, 6000)),
       Eraser(RecordBuilder().I32(2, INT32_MIN)),
-      Lpc(MaxLag(2000)),
+      Lpc(MaxLag(77)),
   };
   for (const RecordBuilder& config : configs) {
     EXPECT_TRUE(EchoCanceller(ReadEchoConfig(config.Encode()).value(), 16000).ok())
@@ -183,10 +187,10 @@ TEST(EchoConfig, CountsTheLagsOfEachFixedPointSolution) {
   EXPECT_GT(operations(3, 1) - operations(2, 1), operations(3, 1000) - operations(2, 1000));
 }
 
-// Frames of two seconds leave the memory to run out first.
+// Fixed-point frames of four seconds leave the memory to run out first.
 TEST(EchoConfig, TheLargestThatIsNotRefusedNearlyFillsOneObject) {
   const auto with_lags = [](int32_t max_lag) {
-    return ReadEchoConfig(Lpc(MaxLag(max_lag), 2000).Encode()).value();
+    return ReadEchoConfig(Lpc(MaxLag(max_lag), 4000, 1).Encode()).value();
   };
   const dorix::EchoCancellerParams params{16000};
   const LogCapture quiet;
