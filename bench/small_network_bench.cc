@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "endpointer_at_limit.h"
@@ -253,23 +254,22 @@ void RowsFarApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms)
         return shape;
       }));
 }
-BENCHMARK_CAPTURE(RowsFarApart, 512, 512, 20)
-    ->Name("limit/small_network_rows_512_apart")
-    ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 4096, 4096, 20)
-    ->Name("limit/small_network_rows_4k_apart")
-    ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 4160, 4160, 4)
-    ->Name("limit/small_network_rows_just_off_a_page")
-    ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 8192, 8192, 10)
-    ->Name("limit/small_network_rows_8k_apart")
-    ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 16384, 16384, 10)
-    ->Name("limit/small_network_rows_16k_apart")
-    ->Iterations(3);
-BENCHMARK_CAPTURE(RowsFarApart, 32768, 32768, 10)
-    ->Name("limit/small_network_rows_32k_apart")
-    ->Iterations(3);
+// Each spacing with steps long enough that its largest file passes the caches.
+[[maybe_unused]] const bool kRowsFarApart = [] {
+  const struct {
+    const char* name;
+    uint32_t row_bytes;
+    uint32_t step_ms;
+  } spacings[] = {{"512_apart", 512, 20}, {"4k_apart", 4096, 20},   {"just_off_a_page", 4160, 4},
+                  {"8k_apart", 8192, 10}, {"16k_apart", 16384, 10}, {"32k_apart", 32768, 10}};
+  for (const auto& spacing : spacings) {
+    const std::string name = std::string("limit/small_network_rows_") + spacing.name;
+    // The library keeps each row that it is given until the process ends.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    benchmark::RegisterBenchmark(name.c_str(), RowsFarApart, spacing.row_bytes, spacing.step_ms)
+        ->Iterations(3);
+  }
+  return true;
+}();
 
 }  // namespace
