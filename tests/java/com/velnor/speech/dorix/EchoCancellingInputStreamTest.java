@@ -159,6 +159,16 @@ class EchoCancellingInputStreamTest {
   }
 
   @Test
+  void aReferenceThatCannotSayWhatIsReadyCountsAsSilenceOnceTheMixedStreamEnds()
+      throws IOException {
+    byte[] mixed = head("mic_late_echo.pcm", 6000);
+    InputStream reference = unsure(stream(head("far.pcm", 6000)));
+    try (var stream = open("sliding_reference", stream(mixed), reference)) {
+      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), stream.readAllBytes());
+    }
+  }
+
+  @Test
   void aCallThatOnlyLatchesHasMovedSomething() throws Throwable {
     byte[] alignedAtZero = {1, 4, 0, 0, 0, 0};
     byte[] b = new byte[8];

@@ -109,6 +109,13 @@ class ProcessedInputStreamTest {
   }
 
   @Test
+  void aSourceThatCannotSayWhatIsReadyIsTakenToHaveNothingReady() throws IOException {
+    try (InputStream stream = open(unsure(trickle(input, 2)))) {
+      assertArrayEquals(expected, stream.readAllBytes());
+    }
+  }
+
+  @Test
   void closingClosesTheSourceOnceAndEndsAllUse() throws IOException {
     int[] closings = {0};
     InputStream stream =

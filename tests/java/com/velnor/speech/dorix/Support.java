@@ -116,6 +116,16 @@ final class Support {
     };
   }
 
+  /** A stream that fails to say what it has ready, as some do that cannot tell. */
+  static InputStream unsure(InputStream stream) {
+    return new FilterInputStream(stream) {
+      @Override
+      public int available() throws IOException {
+        throw new IOException("cannot tell");
+      }
+    };
+  }
+
   /**
    * Reads a stream over a live source, such as a pipe from a program that waits for the result of
    * each chunk it sends: the source has one chunk of {@code bytes} ready at a time, and says so.
