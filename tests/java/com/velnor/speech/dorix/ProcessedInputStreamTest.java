@@ -93,12 +93,11 @@ class ProcessedInputStreamTest {
             }
           };
       var output = new ByteArrayOutputStream();
-      int handedOutFirst = 0;
+      int handedOutFirst;
       try (InputStream stream = open(breaking)) {
-        for (int seen = 0; seen < 2; seen++) {
-          assertSame(failure, assertThrows(Throwable.class, () -> stream.transferTo(output)));
-          handedOutFirst = seen == 0 ? output.size() : handedOutFirst;
-        }
+        assertSame(failure, assertThrows(Throwable.class, () -> stream.transferTo(output)));
+        handedOutFirst = output.size();
+        assertSame(failure, assertThrows(Throwable.class, () -> stream.transferTo(output)));
       }
       assertArrayEquals(all, output.toByteArray(), failure.toString());
       // An error leaves at once, and what came before it follows on the next read.
