@@ -436,8 +436,9 @@ std::vector<std::pair<uint32_t, uint32_t>> RatesOf64SampleSteps(uint32_t low, ui
 
 // Gain control that ramps and looks ahead one sample, which divides and copies on every sample,
 // over the frontend's cheapest frames: 64 samples of one channel, with a window every 255 of them.
-// Of the rates whose steps wrap to such frames, the highest that loads. The gain moves by less
-// than a unit a step at such rates, so the emergency rule never divides.
+// Of the rates whose steps wrap to such frames, the highest that loads. On loud noise the gain
+// moves by less than a unit a step at such rates, so the emergency rule never divides: each
+// sample's weight covers that division.
 void GainControlEverySample(benchmark::State& state) {
   const std::vector<std::pair<uint32_t, uint32_t>> rates = RatesOf64SampleSteps(1 << 20, 1 << 26);
   const auto file_at = [&](int64_t index) {
