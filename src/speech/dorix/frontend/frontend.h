@@ -41,8 +41,18 @@ void FrontendSignalPowers(uint32_t num_recent_frames, const FrontendData* data,
 
 // The work of one frame: its samples' gain control and power, the window, the FFT, the filterbank,
 // noise subtraction, gain normalisation, the log and stacking. Below 2^32 for any data; only the
-// framing counts until the filterbank is built.
+// framing counts until the filterbank and gain control are built.
 int64_t FrontendFrameOperations(const FrontendData* data);
+
+// What enabled gain control adds to a frame, in the units of base/cost_limits.h, as measured. For
+// each sample: measuring and scaling it, and the division of the emergency rule, which a ramp that
+// overshoots and wraps the gain makes on nearly every sample.
+inline constexpr int64_t kOperationsPerGainControlSample = 24;
+// A step of its ramp: a division, which the gain of the next sample waits for.
+inline constexpr int64_t kOperationsPerRampStep = 12;
+// A piece of its look-ahead: the delayed samples copied out of its ring, the new ones in, and the
+// scaled ones on to the framer, each a copy of its own however short the piece.
+inline constexpr int64_t kOperationsPerLookaheadPiece = 80;
 
 // The samples between two stacked windows.
 inline uint64_t FrontendSamplesPerWindow(const FrontendData* data) {
