@@ -8,15 +8,7 @@
 namespace dorix {
 namespace {
 
-// Weights of the parts of a frame, in the units of base/cost_limits.h, as measured.
-constexpr int64_t kOperationsPerFrame = 320;      // Each stage's call, however small the frame.
-constexpr int64_t kOperationsPerSample = 4;       // Gain control, and the power of the step.
-constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
-constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
-constexpr int64_t kOperationsPerChannel = 40;     // Root, subtraction, gain and log, stacked.
-// The power of float gain normalisation, at some 100 ns where a file's subnormal offset is the
-// noise of a silent channel, which takes the slow path of the power and of the sums around it.
-constexpr int64_t kOperationsPerFloatGain = 320;
+constexpr int64_t kOperationsPerSample = 4;  // Gain control, and the power of the step.
 
 float MeanPower(const CircularBufferUint32& powers, int32_t first, int32_t last) {
   const int64_t mean = CircularBufferUint32Mean(&powers, first, last);
