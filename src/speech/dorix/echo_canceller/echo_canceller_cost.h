@@ -56,9 +56,11 @@ inline constexpr int64_t kOperationsPerFixedSolvedLag = 24;
 int64_t EchoCancellerOperations(const EchoCancellerData* data, int64_t samples);
 
 // The work of the read that latches, which like every run must fit in a second's limit: from a
-// fast source, every attempt of the aligner over what it may hold before any output comes, and the
-// erasing of all that it held, which follows at once when the output has room for it. None with a
-// precomputed alignment, which holds nothing.
+// fast source, the aligner's attempts over its history and the one that latches, every sample held,
+// and the erasing of all that it held, which follows at once when the output has room for it. None
+// with a precomputed alignment, which holds nothing. The attempts as the windows first fill come in
+// the same read from such a source, but count only in the second's work: they are bounded by the
+// windows' length, which this keeps to 2^20 samples together.
 int64_t EchoCancellerLatchOperations(const EchoCancellerData* data);
 
 // Logs the limit that it passes, if any. The State will share `arena` with the Data.
