@@ -9,16 +9,6 @@
 namespace dorix {
 namespace {
 
-// Weights of the parts of a frame, in the units of base/cost_limits.h, as measured.
-constexpr int64_t kOperationsPerFrame = 320;      // Each stage's call, however small the frame.
-constexpr int64_t kOperationsPerSample = 4;       // To the framer, and the power of the step.
-constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
-constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
-constexpr int64_t kOperationsPerChannel = 40;     // Root, subtraction, gain and log, stacked.
-// The power of float gain normalisation, at some 100 ns where a file's subnormal offset is the
-// noise of a silent channel, which takes the slow path of the power and of the sums around it.
-constexpr int64_t kOperationsPerFloatGain = 320;
-
 // Gain control over the samples of a frame's step. Its ramp steps every `ramp_step_samples`,
 // however the frames fall. The step's samples reach it in one call of FrontendAddSamples, cut into
 // pieces of at most the look-ahead; where the caller's calls split them, each call's own weight

@@ -19,6 +19,23 @@
 
 namespace dorix {
 
+// Weights of the parts of a frame, in the units of base/cost_limits.h, as measured. The frontend's
+// row of "How work counts" in docs/formats.md gives each of them, and frontend.cc that of gain
+// control.
+//
+// Each stage's call, however small the frame; the window and the scaling to full range for each of
+// its samples; the power of each bin and its share of two channels; and the root, subtraction,
+// gain, log and stacking of each channel.
+inline constexpr int64_t kOperationsPerFrame = 320;
+inline constexpr int64_t kOperationsPerFrameSample = 2;
+// Each sample of the step, on its way to the framer, and its share of the step's power.
+inline constexpr int64_t kOperationsPerSample = 4;
+inline constexpr int64_t kOperationsPerBin = 4;
+inline constexpr int64_t kOperationsPerChannel = 40;
+// The power of float gain normalisation, at some 100 ns where a file's subnormal offset is the
+// noise of a silent channel, which takes the slow path of the power and of the sums around it.
+inline constexpr int64_t kOperationsPerFloatGain = 320;
+
 // Takes as many samples as there is room for, and returns their number.
 size_t FrontendAddSamples(const int16_t* samples, size_t count, const FrontendData* data,
                           FrontendState* state);
