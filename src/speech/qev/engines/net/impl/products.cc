@@ -1,5 +1,7 @@
 #include "speech/qev/engines/net/impl/products.h"
 
+#include <algorithm>
+
 #include "base/arithmetic.h"
 #include "speech/qev/utils/matrix_kernels.h"
 #include "speech/qev/utils/matrix_multiply.h"
@@ -22,14 +24,24 @@ constexpr int64_t kFloatProductCounts = 4;
 
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
   setup.plan->CountProducts(kFloatProductCounts * rows_per_batch, weights.inputs, weights.outputs);
+  // An empty product takes no factors.
+  if (int64_t{weights.inputs} * weights.outputs > 0) {
+    factors_per_shard_ = std::max(
+        factors_per_shard_, CappedProduct({setup.max_batch_size, rows_per_batch, weights.inputs}));
+    setup.plan->Reserve(&factors_, {setup.num_shards, factors_per_shard_});
+  }
   return weights.Check(kWeightType);
 }
 
-void FloatProducts::Add(const Step& /*step*/, const ConstMatrixView& input, const QevMatrix& matrix,
+void FloatProducts::Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix,
                         Span units, const MatrixView& sums) {
   if (matrix.size() == 0) return;
+  const MatrixView factors =
+      DenseView(factors_.data() + step.shard * factors_per_shard_, input.rows, input.cols);
+  MatrixFlushTiny(input, factors);
   const Weights weights{&matrix, input.cols, sums.cols};
-  MatrixMultiplyAccumulate(matrix.by_columns(), weights.Floats(units), input, sums.Columns(units));
+  MatrixMultiplyAccumulate(matrix.by_columns(), weights.Floats(units), factors,
+                           sums.Columns(units));
 }
 
 bool QuantizedProducts::Admit(const Weights& weights, const LayerSetup& setup,

@@ -22,12 +22,18 @@ class FloatProducts {
 
   // Checks weights that Add will be given, with `rows_per_batch` rows of input for each batch, and
   // declares what that costs. False, after logging why, if they cannot be used.
-  static bool Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch = 1);
+  bool Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch = 1);
 
   // Adds input x matrix to the columns `units` of `sums`, in all rows. `input` has no gaps, and
-  // `sums` has all of the matrix's outputs.
-  static void Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix,
-                  Span units, const MatrixView& sums);
+  // `sums` has all of the matrix's outputs. The product takes the input by FlushTiny, as the
+  // description's weights already are.
+  void Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix, Span units,
+           const MatrixView& sums);
+
+ private:
+  // The input by FlushTiny, in a part of its own for each shard.
+  Buffer<float> factors_;
+  int64_t factors_per_shard_ = 0;
 };
 
 // Quantises each input with one range for all active batches, so one shard does all of the work.
