@@ -13,6 +13,20 @@
 
 namespace qev {
 
+// The inputs of float products by FlushTiny, in the scratch that a network's layers share.
+class FloatFactors {
+ public:
+  // For inputs of up to `rows_per_batch` rows for each batch of `width` values.
+  void Reserve(const LayerSetup& setup, int64_t rows_per_batch, int32_t width);
+
+  // `input`, which has no gaps, in this shard's part of the scratch.
+  ConstMatrixView Flush(const Step& step, const ConstMatrixView& input) const;
+
+ private:
+  const ResourcePlan* plan_ = nullptr;
+  int64_t per_shard_ = 0;  // Floats.
+};
+
 class FloatProducts {
  public:
   static constexpr StorageType kWeightType = TYPE_FLOAT;
@@ -31,9 +45,7 @@ class FloatProducts {
            const MatrixView& sums);
 
  private:
-  // The input by FlushTiny, in a part of its own for each shard.
-  Buffer<float> factors_;
-  int64_t factors_per_shard_ = 0;
+  FloatFactors factors_;
 };
 
 // Quantises each input with one range for all active batches, so one shard does all of the work.

@@ -6,7 +6,6 @@
 #include "speech/qev/engines/net/impl/activation.h"
 #include "speech/qev/engines/net/impl/products.h"
 #include "speech/qev/engines/net/layer.h"
-#include "speech/qev/utils/matrix_kernels.h"
 #include "speech/qev/utils/matrix_multiply.h"
 #include "speech/qev/utils/quantization.h"
 #include "speech/qev/utils/quantized_multiply.h"
@@ -41,7 +40,7 @@ class SparseOutputDnnLayer final : public Layer {
       setup.plan->Reserve(&quantized_input_, {max_batch_size(), input_size()});
       setup.plan->Reserve(&gathered_column_, {input_size()});
     } else {
-      setup.plan->Reserve(&factors_, {max_batch_size(), input_size()});
+      factors_.Reserve(setup, 1, input_size());
     }
     return CheckBiases(config_.base_config.biases, GetDenseOutputCount()) &&
            AllInputs([&](int32_t entry) {
@@ -118,12 +117,12 @@ class SparseOutputDnnLayer final : public Layer {
   void AddSparseProducts(const Step& step, const ConstMatrixView& input, const Weights& weights) {
     const QuantizationType type = weights.matrix->quantization_type;
     ValueRange input_range;
-    const MatrixView factors = DenseView(factors_.data(), input.rows, input.cols);
+    ConstMatrixView factors = input;
     if constexpr (kIsQuantized<Products>) {
       QuantizeBatch(input.data, input.rows * input.cols, step.batch_count, step.batch_flags,
                     quantized_input_.data(), &input_range, type, kFullRange);
     } else {
-      MatrixFlushTiny(input, factors);
+      factors = factors_.Flush(step, input);
     }
     ForEachOutput(step, [&](int32_t batch, int32_t index, float* output) {
       if (!IsUnit(index)) return;
@@ -146,7 +145,7 @@ class SparseOutputDnnLayer final : public Layer {
   Buffer<int32_t> indices_;
   Buffer<uint8_t> quantized_input_;  // These two are only for quantised weights,
   Buffer<uint8_t> gathered_column_;
-  Buffer<float> factors_;  // and this one only for floats.
+  FloatFactors factors_;  // and this one only for floats.
 };
 
 using FloatSparseOutputDnnLayer = SparseOutputDnnLayer<FloatProducts>;
