@@ -137,8 +137,9 @@ Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
   return shape;
 }
 
-// Float weights are subnormal, so that their products and sums take the slow path that some
-// processors have for them.
+// Float weights are subnormal, which the engine takes as 0 where it multiplies, so that no product
+// or sum takes the slow path that some processors have for them: these rows show that a file gains
+// nothing by them.
 constexpr float kSubnormal = 1e-39F;
 constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0, qev::RECTIFIED_LINEAR,
                                     kSubnormal};

@@ -7,6 +7,7 @@
 #include "base/check.h"
 #include "base/logging.h"
 #include "speech/dorix/data/log.h"
+#include "speech/qev/flush_tiny.h"
 
 namespace qev {
 namespace {
@@ -128,10 +129,15 @@ void FieldTable::AddArray(uint8_t id, std::string_view name, const Count& count,
 }
 
 void FieldTable::AddPrimitiveArray(uint8_t id, std::string_view name, AlignedBytes* member,
-                                   size_t element_size, const Count& count, Presence presence) {
+                                   size_t element_size, bool floats, const Count& count,
+                                   Presence presence) {
   AddArray(
       id, name, count, presence,
-      [=](InputStream* stream, int64_t n) { return member->Read(stream, n, element_size); },
+      [=](InputStream* stream, int64_t n) {
+        if (!member->Read(stream, n, element_size)) return false;
+        if (floats) FlushTiny(static_cast<float*>(member->bytes()), n);
+        return true;
+      },
       [=] { return static_cast<int64_t>(member->byte_size() / element_size); });
 }
 

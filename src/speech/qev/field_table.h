@@ -77,10 +77,11 @@ class FieldTable {
     return MarkLastAsSize(name, [member] { return int64_t{*member}; });
   }
 
+  // Floats are read by FlushTiny, as are those of a matrix: the engine's products take them so.
   template <typename T>
   void Array(uint8_t id, std::string_view name, PrimitiveArray<T>* member, const Count& count,
              Presence presence = Presence::kOptional) {
-    AddPrimitiveArray(id, name, member, sizeof(T), count, presence);
+    AddPrimitiveArray(id, name, member, sizeof(T), std::is_same_v<T, float>, count, presence);
   }
 
   // An array of records. `read` gets a count that is not negative.
@@ -143,7 +144,7 @@ class FieldTable {
                 std::function<bool(speech_data::InputStream*, int64_t count)> read,
                 std::function<int64_t()> length);
   void AddPrimitiveArray(uint8_t id, std::string_view name, AlignedBytes* member,
-                         size_t element_size, const Count& count, Presence presence);
+                         size_t element_size, bool floats, const Count& count, Presence presence);
 
   bool ReadField(speech_data::InputStream* stream, Progress* progress) const;
   bool HasDependencies(const Field& field, const Present& present) const;

@@ -5,6 +5,7 @@
 
 #include "base/logging.h"
 #include "speech/qev/field_table.h"
+#include "speech/qev/flush_tiny.h"
 
 namespace qev {
 
@@ -58,6 +59,7 @@ bool QevMatrix::Read(speech_data::InputStream* stream, int64_t size) {
   storage_type_ = serialized.storage_type;
   size_ = size;
   values_ = std::move(serialized.values);
+  if (storage_type_ == TYPE_FLOAT) FlushTiny(static_cast<float*>(values_.bytes()), size);
   range_min = serialized.range_min;
   range_max = serialized.range_max;
   layout = serialized.layout;

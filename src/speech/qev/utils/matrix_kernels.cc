@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "simd/simd.h"
+#include "speech/qev/flush_tiny.h"
 
 namespace qev {
 namespace {
@@ -68,6 +70,17 @@ float Reduce(const ConstMatrixView& matrix, float initial, Operation operation) 
   }
   return result;
 }
+
+// FlushTiny, also on four lanes at once.
+constexpr auto kFlushTiny = [](auto value, auto /*unused*/) {
+  if constexpr (std::is_same_v<decltype(value), float>) {
+    return FlushTiny(value);
+  } else {
+    const auto bits = simd::BitCast<simd::Uint32x4>(value);
+    const auto tiny = simd::BitCast<simd::Uint32x4>((bits & kMagnitudeBits) < kSmallestFactorBits);
+    return simd::BitCast<Floatx4>(bits & ~tiny);
+  }
+};
 
 float Clip(float value) { return kMax(kMin(value, kActivationLimit), -kActivationLimit); }
 
@@ -146,6 +159,10 @@ void MatrixCopy(const ConstMatrixView& source, const MatrixView& destination) {
   for (int32_t r = 0; r < source.rows; ++r) {
     std::copy_n(source.RowData(r), source.cols, destination.RowData(r));
   }
+}
+
+void MatrixFlushTiny(const ConstMatrixView& in, const MatrixView& out) {
+  Combine(in, Constant{0}, out, kFlushTiny);
 }
 
 void MatrixZero(const MatrixView& matrix) {

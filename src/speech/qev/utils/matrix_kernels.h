@@ -41,6 +41,9 @@ void MatrixTanh(const ConstMatrixView& in, const MatrixView& out);
 void MatrixExp(const ConstMatrixView& in, const MatrixView& out);
 
 void MatrixCopy(const ConstMatrixView& source, const MatrixView& destination);
+
+// out = FlushTiny(in), element by element: what a float product may take as a factor.
+void MatrixFlushTiny(const ConstMatrixView& in, const MatrixView& out);
 void MatrixZero(const MatrixView& matrix);
 
 // NaNs are passed over. With nothing else in the view, the result is the largest finite float for

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "speech/qev/flush_tiny.h"
 #include "speech/qev/utils/matrix_multiply.h"
 #include "support/sample_layers.h"
 
@@ -118,6 +120,36 @@ TEST(MatrixKernels, TreatNanAndNegativeZeroAlikeInVectorsAndTails) {
   const float zeros[] = {0, -0.0f, NAN};
   EXPECT_TRUE(MatrixIsZero(RowView(zeros, 2)));
   EXPECT_FALSE(MatrixIsZero(DenseView(zeros, 3, 1)));
+}
+
+std::vector<uint32_t> Bits(const std::vector<float>& values) {
+  std::vector<uint32_t> bits(values.size());
+  std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+  return bits;
+}
+
+TEST(MatrixKernels, FlushTinyKeepsWhatAProductMayTakeInVectorsAndTails) {
+  const std::vector<float> kept = {0x1p-51F, -0x1p-51F, 1, -3e38F, INFINITY, NAN};
+  const std::vector<float> flushed = {0x1.fffffep-52F, -0x1.fffffep-52F, FLT_MIN,
+                                      -1e-40F,         FLT_TRUE_MIN,     -0.0F};
+  std::vector<float> both = kept;
+  both.insert(both.end(), flushed.begin(), flushed.end());
+  std::vector<float> expected = kept;
+  expected.resize(both.size(), 0.0F);
+  std::vector<float> values = both;
+  for (float& value : values) value = FlushTiny(value);
+  EXPECT_EQ(Bits(values), Bits(expected));
+
+  for (int32_t cols = 0; cols <= 13; ++cols) {
+    Matrix matrix(3, cols, 5);
+    for (int32_t i = 0; i < 3 * cols; ++i) matrix.at(i / cols, i % cols) = both[i % both.size()];
+    Matrix plain = matrix;
+    for (int32_t i = 0; i < 3 * cols; ++i) {
+      plain.at(i / cols, i % cols) = FlushTiny(plain.at(i / cols, i % cols));
+    }
+    MatrixFlushTiny(matrix.view(), matrix.view());
+    EXPECT_EQ(Bits(matrix.values), Bits(plain.values)) << cols << " columns";
+  }
 }
 
 float PlainDot(bool column_major, Matrix& a, int32_t column, const float* x, int32_t length) {

@@ -70,6 +70,11 @@ class ResourcePlan {
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
 
+  // For floats that a layer needs only while it runs. All layers share one block, as large as the
+  // largest of them asks for, which is there once the plan is allocated.
+  void ReserveScratch(int64_t floats) { Reserve(&scratch_, {floats}); }
+  float* scratch() const { return scratch_.data(); }
+
   // For preparations that need the buffers.
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
@@ -96,6 +101,7 @@ class ResourcePlan {
 
   void ReserveBytes(RawBuffer* buffer, int64_t bytes);
 
+  Buffer<float> scratch_;
   std::vector<RawBuffer*> fixed_buffers_;
   std::vector<FrameBuffer> frame_buffers_;
   std::vector<std::function<void()>> actions_;

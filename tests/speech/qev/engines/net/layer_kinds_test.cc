@@ -93,5 +93,63 @@ TEST(LayerKinds, AResetLeavesNoTraceOfExtremeInput) {
   });
 }
 
+std::vector<float> Scaled(std::vector<float> values, float scale) {
+  for (float& value : values) value *= scale;
+  return values;
+}
+
+// The largest float below 2^-51, the smallest factor of a float product.
+constexpr float kTiny = 0x1.fffffep-52F;
+// A factor that makes a product with kTiny plain to see.
+constexpr float kHuge = 0x1p60F;
+
+TEST(LayerKinds, FloatProductsTakeFactorsBelowTheSmallestAsZero) {
+  for (const uint32_t layout : {0, 1}) {
+    const auto of_weights = [&](float scale) {
+      return EveryKind({NO_QUANTIZATION, layout, RECTIFIED_LINEAR, scale});
+    };
+    const std::vector<SampleLayer> tiny = of_weights(kTiny);
+    const std::vector<SampleLayer> zero = of_weights(0);
+    const std::vector<SampleLayer> huge = of_weights(kHuge);
+    for (size_t i = 0; i < tiny.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "layer " << i << ", layout " << layout);
+      const std::vector<float> input = Input(tiny[i].n_inputs);
+      const auto compute = [](const SampleLayer& layer, const std::vector<float>& values) {
+        return test::TestNetwork(layer.Network()).Compute(values);
+      };
+      EXPECT_EQ(compute(tiny[i], Scaled(input, kHuge)), compute(zero[i], Scaled(input, kHuge)));
+      EXPECT_EQ(compute(huge[i], Scaled(input, kTiny / 2)), compute(huge[i], Scaled(input, 0)));
+    }
+  }
+}
+
+// A state that is a factor of a float product is kept without the values below the smallest.
+TEST(LayerKinds, StatesKeepNoFactorBelowTheSmallest) {
+  const auto state_after_a_frame = [](const test::SampleLayer& layer, float input_scale) {
+    const test::TestNetwork network(layer.Network());
+    network.Compute(Scaled(Input(layer.n_inputs), input_scale));
+    int32_t bytes = 0;
+    const auto* const state = reinterpret_cast<const float*>(network->GetState(&bytes));
+    return std::vector<float>(state, state + bytes / sizeof(float));
+  };
+  const auto magnitudes = [](const std::vector<float>& values, size_t count) {
+    std::vector<float> result;
+    for (size_t i = 0; i < count; ++i) result.push_back(std::fabs(values[i]));
+    return result;
+  };
+  // Cells clipped to a limit below the smallest factor are 0; at the smallest they keep it.
+  for (const float limit : {kTiny, 0x1p-51F}) {
+    test::SampleLayer lstm = test::SampleLayers().Lstm(2, 3, 5);
+    lstm.config.F32(4, limit);
+    EXPECT_THAT(magnitudes(state_after_a_frame(lstm, 1), 5),
+                testing::Each(limit == kTiny ? 0 : limit));
+  }
+  // An SVDF filter remembers each projection of the input, here of weights and inputs of 2^-30.
+  const test::SampleLayer svdf =
+      test::SampleLayers{NO_QUANTIZATION, 0, RECTIFIED_LINEAR, 0x1p-30F}.Svdf(3, 2, 1, 2);
+  EXPECT_THAT(state_after_a_frame(svdf, 0x1p-30F), testing::Each(0));
+  EXPECT_THAT(state_after_a_frame(svdf, 0x1p-20F), testing::Contains(testing::Ne(0)));
+}
+
 }  // namespace
 }  // namespace qev

@@ -8,6 +8,7 @@
 #include "base/check.h"
 #include "speech/qev/engines/net/impl/products.h"
 #include "speech/qev/engines/net/layer.h"
+#include "speech/qev/flush_tiny.h"
 #include "speech/qev/utils/matrix_kernels.h"
 #include "speech/qev/utils/quantization.h"
 
@@ -81,6 +82,7 @@ class LstmLayer final : public Layer {
       if constexpr (kIsQuantized<Products>) {
         Dequantize(weights.matrix->values<uint8_t>(), n_cells_, Peephole(gate),
                    weights.matrix->quantization_type, weights.range());
+        FlushTiny(Peephole(gate), n_cells_);
       } else {
         std::copy_n(weights.matrix->values<float>(), n_cells_, Peephole(gate));
       }
@@ -121,6 +123,10 @@ class LstmLayer final : public Layer {
   }
 
   // Turns the gates' sums into their activations, the new cell state and the cells' output.
+  //
+  // The cells are kept by FlushTiny, as they are factors of the peepholes' and the forget gate's
+  // products. The gates need no flush: a sigmoid of a clipped sum is at least 9e-14, and a tanh is
+  // 0 or at least 2e-8.
   void UpdateCells(const Step& step, int32_t batch, Span cells) {
     const auto own = [&](int block) { return Block(block, step).Row(batch).Columns(cells); };
     const MatrixView state = GetState(kCellState, step).Row(batch).Columns(cells);
@@ -145,6 +151,7 @@ class LstmLayer final : public Layer {
       MatrixMinScalar(state, state, config_.cell_limit);
       MatrixMaxScalar(state, state, -config_.cell_limit);
     }
+    MatrixFlushTiny(state, state);
     open(kOutputGate);
     MatrixTanh(state, output);
     MatrixMultiplyElementwise(own(kOutputGate), output, output);

@@ -1,5 +1,7 @@
 #include "speech/qev/engines/net/impl/products.h"
 
+#include <algorithm>
+
 #include "base/arithmetic.h"
 #include "speech/qev/utils/matrix_kernels.h"
 #include "speech/qev/utils/matrix_multiply.h"
@@ -20,16 +22,34 @@ constexpr int64_t kFloatProductCounts = 4;
 
 }  // namespace
 
+void FloatFactors::Reserve(const LayerSetup& setup, int64_t rows_per_batch, int32_t width) {
+  plan_ = setup.plan;
+  per_shard_ = std::max(per_shard_, CappedProduct({setup.max_batch_size, rows_per_batch, width}));
+  setup.plan->ReserveScratch(CappedProduct({setup.num_shards, per_shard_}));
+}
+
+ConstMatrixView FloatFactors::Flush(const Step& step, const ConstMatrixView& input) const {
+  const MatrixView flushed =
+      DenseView(plan_->scratch() + step.shard * per_shard_, input.rows, input.cols);
+  MatrixFlushTiny(input, flushed);
+  return flushed;
+}
+
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
   setup.plan->CountProducts(kFloatProductCounts * rows_per_batch, weights.inputs, weights.outputs);
+  // An empty product takes no factors.
+  if (int64_t{weights.inputs} * weights.outputs > 0) {
+    factors_.Reserve(setup, rows_per_batch, weights.inputs);
+  }
   return weights.Check(kWeightType);
 }
 
-void FloatProducts::Add(const Step& /*step*/, const ConstMatrixView& input, const QevMatrix& matrix,
+void FloatProducts::Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix,
                         Span units, const MatrixView& sums) {
   if (matrix.size() == 0) return;
   const Weights weights{&matrix, input.cols, sums.cols};
-  MatrixMultiplyAccumulate(matrix.by_columns(), weights.Floats(units), input, sums.Columns(units));
+  MatrixMultiplyAccumulate(matrix.by_columns(), weights.Floats(units), factors_.Flush(step, input),
+                           sums.Columns(units));
 }
 
 bool QuantizedProducts::Admit(const Weights& weights, const LayerSetup& setup,

@@ -13,6 +13,20 @@
 
 namespace qev {
 
+// The inputs of float products by FlushTiny, in the scratch that a network's layers share.
+class FloatFactors {
+ public:
+  // For inputs of up to `rows_per_batch` rows for each batch of `width` values.
+  void Reserve(const LayerSetup& setup, int64_t rows_per_batch, int32_t width);
+
+  // `input`, which has no gaps, in this shard's part of the scratch.
+  ConstMatrixView Flush(const Step& step, const ConstMatrixView& input) const;
+
+ private:
+  const ResourcePlan* plan_ = nullptr;
+  int64_t per_shard_ = 0;  // Floats.
+};
+
 class FloatProducts {
  public:
   static constexpr StorageType kWeightType = TYPE_FLOAT;
@@ -22,12 +36,16 @@ class FloatProducts {
 
   // Checks weights that Add will be given, with `rows_per_batch` rows of input for each batch, and
   // declares what that costs. False, after logging why, if they cannot be used.
-  static bool Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch = 1);
+  bool Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch = 1);
 
   // Adds input x matrix to the columns `units` of `sums`, in all rows. `input` has no gaps, and
-  // `sums` has all of the matrix's outputs.
-  static void Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix,
-                  Span units, const MatrixView& sums);
+  // `sums` has all of the matrix's outputs. The product takes the input by FlushTiny, as the
+  // description's weights already are.
+  void Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix, Span units,
+           const MatrixView& sums);
+
+ private:
+  FloatFactors factors_;
 };
 
 // Quantises each input with one range for all active batches, so one shard does all of the work.

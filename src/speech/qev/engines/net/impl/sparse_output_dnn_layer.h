@@ -39,6 +39,8 @@ class SparseOutputDnnLayer final : public Layer {
     if constexpr (kIsQuantized<Products>) {
       setup.plan->Reserve(&quantized_input_, {max_batch_size(), input_size()});
       setup.plan->Reserve(&gathered_column_, {input_size()});
+    } else {
+      factors_.Reserve(setup, 1, input_size());
     }
     return CheckBiases(config_.base_config.biases, GetDenseOutputCount()) &&
            AllInputs([&](int32_t entry) {
@@ -111,12 +113,16 @@ class SparseOutputDnnLayer final : public Layer {
     activation_.RectifyIfAsked(GetOutputForFrame(step));
   }
 
+  // In float, the products take the input by FlushTiny, as FloatProducts does.
   void AddSparseProducts(const Step& step, const ConstMatrixView& input, const Weights& weights) {
     const QuantizationType type = weights.matrix->quantization_type;
     ValueRange input_range;
+    ConstMatrixView factors = input;
     if constexpr (kIsQuantized<Products>) {
       QuantizeBatch(input.data, input.rows * input.cols, step.batch_count, step.batch_flags,
                     quantized_input_.data(), &input_range, type, kFullRange);
+    } else {
+      factors = factors_.Flush(step, input);
     }
     ForEachOutput(step, [&](int32_t batch, int32_t index, float* output) {
       if (!IsUnit(index)) return;
@@ -127,7 +133,7 @@ class SparseOutputDnnLayer final : public Layer {
                                 quantized_input_.data() + batch * input.cols, weights.range(),
                                 input_range, &product, type);
       } else {
-        MatrixMultiply(weights.matrix->by_columns(), weights.Floats({index, 1}), input.Row(batch),
+        MatrixMultiply(weights.matrix->by_columns(), weights.Floats({index, 1}), factors.Row(batch),
                        RowView(&product, 1));
       }
       *output += product;
@@ -137,8 +143,9 @@ class SparseOutputDnnLayer final : public Layer {
   const Config& config_;
   Activation activation_;
   Buffer<int32_t> indices_;
-  Buffer<uint8_t> quantized_input_;  // These two are only for quantised weights.
+  Buffer<uint8_t> quantized_input_;  // These two are only for quantised weights,
   Buffer<uint8_t> gathered_column_;
+  FloatFactors factors_;  // and this one only for floats.
 };
 
 using FloatSparseOutputDnnLayer = SparseOutputDnnLayer<FloatProducts>;

@@ -89,14 +89,18 @@ class SvdfLayer final : public Layer {
     });
   }
 
+  // In float, the memory is kept by FlushTiny, as it is a factor of the time filters' products.
   void PushMemory(const Step& step) {
     if (!step.IsLastShard()) return;
     step.ForEachActiveBatch([&](int32_t batch) {
       // One move ages all filters. What it carries from one into the next is then overwritten.
       const MatrixView memory = Memory(step, batch);
       std::copy(memory.data + 1, memory.RowData(num_filters_), memory.data);
-      const float* const newest = FilterValues(step).RowData(batch);
-      for (int32_t f = 0; f < num_filters_; ++f) memory.RowData(f)[memory.cols - 1] = newest[f];
+      const MatrixView newest = FilterValues(step).Row(batch);
+      if constexpr (!kIsQuantized<Products>) MatrixFlushTiny(newest, newest);
+      for (int32_t f = 0; f < num_filters_; ++f) {
+        memory.RowData(f)[memory.cols - 1] = newest.data[f];
+      }
     });
     SetBiases(step, config_.biases.data(), {0, output_size()}, GetOutputForFrame(step));
   }
