@@ -40,11 +40,13 @@ void ResourcePlan::CountSharedBytes(int64_t bytes) {
   shared_bytes_ = std::max(shared_bytes_, bytes);
 }
 
-void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs) {
-  // A product costs something for each input, for each output and for itself, however narrow it is.
+void ResourcePlan::CountSteps(int64_t count, int64_t inputs, int64_t outputs) {
+  // A step costs something for each input, for each output and for itself, however narrow it is:
+  // some 4 ns for each of the cells of its sizes with eight more of each.
   constexpr int64_t kOverhead = 8;
-  operations_ =
-      CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
+  constexpr int64_t kOperationsOfACell = 64;
+  operations_ = CappedSum(operations_, CappedProduct({count, inputs + kOverhead,
+                                                      outputs + kOverhead, kOperationsOfACell}));
 }
 
 void ResourcePlan::CountOperations(int64_t operations) {
@@ -52,13 +54,32 @@ void ResourcePlan::CountOperations(int64_t operations) {
 }
 
 void ResourcePlan::CountScatteredReads(int64_t count) {
-  // Measured on a table read across its storage while other cores load the memory.
-  constexpr int64_t kOperationsOfAMiss = 8;
+  // Some 30 ns, measured on a table read across its storage while other cores load the memory.
+  constexpr int64_t kOperationsOfAMiss = 512;
   CountOperations(CappedProduct({count, kOperationsOfAMiss}));
 }
 
+void ResourcePlan::CountWeights(int64_t bytes, int64_t multiplies_across_storage) {
+  weight_bytes_ = CappedSum(weight_bytes_, bytes);
+  multiplies_across_storage_ = CappedSum(multiplies_across_storage_, multiplies_across_storage);
+}
+
+int64_t ResourcePlan::operations() const {
+  // Weights of more than this, which a phone's last cache may hold, stream from memory on each
+  // run, at some 4 GB/s on a busy host. Where the kernels walk across them, each piece also misses
+  // the caches and the page tables' cache: up to 0.55 ns for each multiply-add, where one in order
+  // takes 0.2 ns.
+  constexpr int64_t kCachedWeightBytes = int64_t{8} << 20;
+  constexpr int64_t kOperationsOfAStreamedByte = 4;
+  constexpr int64_t kOperationsOfAMissedMultiply = 12;
+  if (weight_bytes_ <= kCachedWeightBytes) return operations_;
+  return CappedSum(
+      CappedSum(operations_, CappedProduct({weight_bytes_, kOperationsOfAStreamedByte})),
+      CappedProduct({multiplies_across_storage_, kOperationsOfAMissedMultiply}));
+}
+
 void ResourcePlan::CountLogLine() {
-  constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
+  constexpr int64_t kOperationsOfALine = 524'288;  // Some tens of microseconds.
   CountOperations(kOperationsOfALine);
 }
 
@@ -78,9 +99,9 @@ bool ResourcePlan::Fits(int32_t num_frames) const {
     LOG(ERROR) << "The network needs more than " << kMaxObjectBytes << " bytes.";
     return false;
   }
-  if (operations_ > kMaxOperationsPerFrame) {
-    LOG(ERROR) << "The network needs more than " << kMaxOperationsPerFrame
-               << " operations a frame.";
+  constexpr int64_t kMostOperations = kMaxOperationsPerFrame * kEngineOperationsPerOperation;
+  if (operations() > kMostOperations) {
+    LOG(ERROR) << "The network needs more than " << kMostOperations << " operations a frame.";
     return false;
   }
   return true;

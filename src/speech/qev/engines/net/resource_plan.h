@@ -57,15 +57,21 @@ class ResourcePlan {
   // The same for memory that is shared, so that only the largest counts.
   void CountSharedBytes(int64_t bytes);
 
-  // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
-  void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
+  // For `count` steps in each frame of one batch that each take `inputs` values to `outputs` as a
+  // tiny product does, one value at a time: a row of a table, a filter over time, an output.
+  void CountSteps(int64_t count, int64_t inputs, int64_t outputs);
 
-  // For work of a known cost in each frame of one batch, in operations.
+  // For work of a known cost in each frame of one batch, in operations: the engine's own, of which
+  // base/cost_limits.h says how many make one of the limits'.
   void CountOperations(int64_t operations);
 
   // For `count` values in each frame that each lie in a cache line of their own, so far apart in a
   // large array that each costs a miss of the caches and of the page table's cache.
   void CountScatteredReads(int64_t count);
+
+  // For the weights of a product, which a run reads whole, and the multiply-adds of each frame for
+  // which the kernels walk across their storage a piece at a time.
+  void CountWeights(int64_t bytes, int64_t multiplies_across_storage);
 
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
@@ -74,7 +80,7 @@ class ResourcePlan {
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
   int64_t Bytes(int32_t num_frames) const;
-  int64_t operations() const { return operations_; }
+  int64_t operations() const;
 
   // Whether all that was declared keeps to the cost limits. Logs why not.
   bool Fits(int32_t num_frames) const;
@@ -102,6 +108,8 @@ class ResourcePlan {
   int64_t other_bytes_ = 0;
   int64_t shared_bytes_ = 0;
   int64_t operations_ = 0;
+  int64_t weight_bytes_ = 0;
+  int64_t multiplies_across_storage_ = 0;
   int32_t allocated_frames_ = 0;
 };
 

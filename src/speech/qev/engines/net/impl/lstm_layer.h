@@ -29,6 +29,9 @@ class LstmLayer final : public Layer {
   bool Init(const LayerSetup& setup) override {
     setup.plan->Reserve(&blocks_, {kNumBlocks, max_batch_size(), n_cells_});
     setup.plan->Reserve(&peepholes_, {kLstmGates.size(), n_cells_});
+    // The gates' activations and the cells' update: a dozen kernels' calls, and some 30 ns a cell
+    // beside the products.
+    setup.plan->CountSteps(2, 0, n_cells_);
     const auto init_gate = [&](LstmGate gate) {
       return !config_.UsesGate(gate) || (InitGate(gate, setup) && InitPeephole(gate, setup));
     };

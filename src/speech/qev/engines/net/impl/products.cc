@@ -9,20 +9,66 @@
 namespace qev {
 namespace {
 
-// What a quantised product pays however small it is: quantising its input and finding the input's
-// range, the calls of its kernels, and adding the result to the sums.
-constexpr int64_t kQuantizedProductOperations = 64;
+// What a product of a batch of one costs, in the engine's operations of some 58 ps (cost_limits.h),
+// as measured on each kind of weights stored both ways, at about twice what they took. What a
+// product pays whatever its size is what its share of a long chain of the tiniest layers takes,
+// where each layer's objects lie beyond the caches.
+struct ProductCost {
+  int64_t of_product;   // However small it is: the kernels' calls, and in 8 bits its input's range.
+  int64_t of_input;     // In 8 bits, quantising it.
+  int64_t of_output;    // Its sum's delivery, and in 8 bits its scaling and its addition.
+  int64_t of_multiply;  // A multiply-add in the kernels' vectors, in the caches.
+  int64_t of_lone_multiply;  // One that the kernels do on its own, left over from the vectors.
+};
 
-// A file may give weights so small that their products and sums are subnormal floats, each of
-// which some processors take a slow path for, some fifty times dearer than a float product's count
-// of the fast path: counting each float product four times covers them.
-constexpr int64_t kFloatProductCounts = 4;
+// A float multiply-add takes 0.09 ns in the caches, and 1 to 2.5 ns alone. These hold for normal
+// values only: a product takes its inputs, weights and sums below the smallest normal float as
+// zero, so that none takes the slow path that some processors have for them.
+constexpr ProductCost kFloatCost = {4096, 4, 16, 4, 40};
+
+// A byte's multiply-add takes 0.045 to 0.085 ns in the caches, and about 0.9 ns alone. Each input
+// costs some 0.8 ns and each output 3 ns.
+constexpr ProductCost kQuantizedCost = {8192, 32, 96, 3, 32};
+
+// How the kernels walk the weights of a batch's row: a stored row whole, or a piece at a time
+// (those of floats by rows take 512 outputs at a time, those of bytes by columns 32); and which of
+// their multiply-adds they do in vectors.
+struct Walk {
+  int32_t outputs_in_one_piece;
+  int32_t inputs_in_vectors;   // A multiple of this of the inputs of each output,
+  int32_t outputs_in_vectors;  // of the outputs of each input a multiple of this.
+};
+
+Walk WalkOf(const Weights& weights, bool quantized) {
+  const bool by_columns = weights.matrix->by_columns();
+  if (quantized) return by_columns ? Walk{INT32_MAX, 8, 1} : Walk{32, 2, 8};
+  return by_columns ? Walk{INT32_MAX, 4, 1} : Walk{512, 1, 4};
+}
+
+void CountProduct(const Weights& weights, bool quantized, int32_t rows, ResourcePlan* plan) {
+  const ProductCost& cost = quantized ? kQuantizedCost : kFloatCost;
+  const Walk walk = WalkOf(weights, quantized);
+  const int64_t inputs = weights.inputs;
+  const int64_t outputs = weights.outputs;
+  const int64_t in_vectors =
+      CappedProduct({inputs / walk.inputs_in_vectors * walk.inputs_in_vectors,
+                     outputs / walk.outputs_in_vectors * walk.outputs_in_vectors});
+  const int64_t of_a_row =
+      CappedProduct({inputs, cost.of_input}) + CappedProduct({outputs, cost.of_output}) +
+      CappedProduct({in_vectors, cost.of_multiply}) +
+      CappedProduct({CappedProduct({inputs, outputs}) - in_vectors, cost.of_lone_multiply});
+  plan->CountOperations(cost.of_product + CappedProduct({rows, of_a_row}));
+  const bool across = outputs > walk.outputs_in_one_piece;
+  plan->CountWeights(CappedProduct({inputs, outputs, quantized ? 1 : int64_t{sizeof(float)}}),
+                     across ? CappedProduct({rows, in_vectors}) : 0);
+}
 
 }  // namespace
 
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
-  setup.plan->CountProducts(kFloatProductCounts * rows_per_batch, weights.inputs, weights.outputs);
-  return weights.Check(kWeightType);
+  if (!weights.Check(kWeightType)) return false;
+  CountProduct(weights, /*quantized=*/false, rows_per_batch, setup.plan);
+  return true;
 }
 
 void FloatProducts::Add(const Step& /*step*/, const ConstMatrixView& input, const QevMatrix& matrix,
@@ -37,8 +83,7 @@ bool QuantizedProducts::Admit(const Weights& weights, const LayerSetup& setup,
   if (!weights.Check(kWeightType)) return false;
   ResourcePlan& plan = *setup.plan;
   const int32_t rows = SaturateToInt32(int64_t{setup.max_batch_size} * rows_per_batch);
-  plan.CountProducts(rows_per_batch, weights.inputs, weights.outputs);
-  plan.CountOperations(kQuantizedProductOperations);
+  CountProduct(weights, /*quantized=*/true, rows_per_batch, &plan);
   plan.Reserve(&quantized_input_, {rows, weights.inputs});
   plan.Reserve(&product_, {rows, weights.outputs});
 
