@@ -15,24 +15,27 @@ namespace {
 // where each layer's objects lie beyond the caches.
 struct ProductCost {
   int64_t of_product;   // However small it is: the kernels' calls, and in 8 bits its input's range.
-  int64_t of_input;     // In 8 bits, quantising it.
+  int64_t of_input;     // Its place in the vectors, and in 8 bits quantising it.
   int64_t of_output;    // Its sum's delivery, and in 8 bits its scaling and its addition.
   int64_t of_multiply;  // A multiply-add in the kernels' vectors, in the caches.
   int64_t of_lone_multiply;  // One that the kernels do on its own, left over from the vectors.
 };
 
-// A float multiply-add takes 0.09 ns in the caches, and 1 to 2.5 ns alone. These hold for normal
-// values only: a product takes its inputs, weights and sums below the smallest normal float as
-// zero, so that none takes the slow path that some processors have for them.
-constexpr ProductCost kFloatCost = {4096, 4, 16, 4, 40};
+// A float multiply-add takes 0.09 ns in the caches where the kernels take several outputs at once,
+// up to 0.15 ns across its storage, 0.23 ns in an output of its own, and 1 to 2.5 ns alone; each
+// input of weights by rows up to 0.6 ns beside. These hold for normal values only: a product takes
+// its inputs, weights and sums below the smallest normal float as zero, so that none takes the slow
+// path that some processors have for them.
+constexpr ProductCost kFloatCost = {4096, 16, 16, 5, 40};
 
-// A byte's multiply-add takes 0.045 to 0.085 ns in the caches, and about 0.9 ns alone. Each input
-// costs some 0.8 ns and each output 3 ns.
-constexpr ProductCost kQuantizedCost = {8192, 32, 96, 3, 32};
+// A byte's multiply-add takes 0.045 to 0.085 ns in the caches where the kernels take 32 outputs or
+// 4 at once, 0.18 ns where they take 8, and 0.5 to 0.9 ns alone or in an output of its own. Each
+// input costs some 0.8 ns and each output 3 ns.
+constexpr ProductCost kQuantizedCost = {8192, 32, 96, 4, 32};
 
 // How the kernels walk the weights of a batch's row: a stored row whole, or a piece at a time
 // (those of floats by rows take 512 outputs at a time, those of bytes by columns 32); and which of
-// their multiply-adds they do in vectors.
+// their multiply-adds they do in vectors of several outputs.
 struct Walk {
   int32_t outputs_in_one_piece;
   int32_t inputs_in_vectors;   // A multiple of this of the inputs of each output,
@@ -41,8 +44,8 @@ struct Walk {
 
 Walk WalkOf(const Weights& weights, bool quantized) {
   const bool by_columns = weights.matrix->by_columns();
-  if (quantized) return by_columns ? Walk{INT32_MAX, 8, 1} : Walk{32, 2, 8};
-  return by_columns ? Walk{INT32_MAX, 4, 1} : Walk{512, 1, 4};
+  if (quantized) return by_columns ? Walk{INT32_MAX, 8, 4} : Walk{32, 2, 8};
+  return by_columns ? Walk{INT32_MAX, 4, 8} : Walk{512, 1, 4};
 }
 
 void CountProduct(const Weights& weights, bool quantized, int32_t rows, ResourcePlan* plan) {
