@@ -137,8 +137,9 @@ Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
   return shape;
 }
 
-// Float weights are normal: a product takes values below the smallest normal float as zero, so
-// that none takes the slow path that some processors have for them.
+// Float weights are normal. The counts rely on the rule that a product takes values of less than a
+// stated magnitude as zero where they enter it, so that none takes the slow path that some
+// processors have for subnormal values (docs/formats.md, "Arithmetic").
 constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0};
 constexpr test::SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
 constexpr test::SampleLayers kFloatByColumns{qev::NO_QUANTIZATION, /*layout=*/1};
@@ -211,8 +212,9 @@ Shape Convolution(int64_t filters) {
 }
 
 // The largest weights that load, in one dense layer on a window of 9 frames, stored both ways, in
-// float and in 8 bits. With a frame every millisecond they stay in the caches; with one every 10
-// ms, they pass them, and those that the kernels walk across their storage miss them.
+// float and in 8 bits. With a frame every millisecond they are counted as in the caches; with one
+// every 10 ms, as streamed from memory, and where the kernels walk across their storage, as missing
+// the caches.
 template <const test::SampleLayers* kMake, uint32_t kStepMs>
 Shape Weights(int64_t outputs) {
   Shape shape;

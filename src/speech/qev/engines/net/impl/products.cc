@@ -23,9 +23,9 @@ struct ProductCost {
 
 // A float multiply-add takes 0.09 ns in the caches where the kernels take several outputs at once,
 // up to 0.15 ns across its storage, 0.23 ns in an output of its own, and 1 to 2.5 ns alone; each
-// input of weights by rows up to 0.6 ns beside. These hold for normal values only: a product takes
-// its inputs, weights and sums below the smallest normal float as zero, so that none takes the slow
-// path that some processors have for them.
+// input of weights by rows up to 0.6 ns beside. These are of normal values, and rely on the rule
+// that a product takes values of less than a stated magnitude as zero where they enter it, so that
+// none takes the slow path that some processors have for subnormal values.
 constexpr ProductCost kFloatCost = {4096, 16, 16, 5, 40};
 
 // A byte's multiply-add takes 0.045 to 0.085 ns in the caches where the kernels take 32 outputs or
