@@ -282,6 +282,47 @@ void LatchingReadAtLimit(benchmark::State& state) {
 }
 BENCHMARK(LatchingReadAtLimit)->Name("limit/echo_latching_read")->Iterations(3);
 
+// A still aligner with the longest reference window that loads at a rate, trying every 500 ms,
+// which is as often as windows that need a transform of 2^20 points may try; and a microphone that
+// never matches it, so that the output begins once the history and the window are full. From a
+// fast source, the read that first gives output makes every attempt as the mixed window fills,
+// which only the second's work of each bounds: this row times that read.
+void FirstOutputOfLongestWindow(benchmark::State& state) {
+  const auto rate = static_cast<int32_t>(state.range(0));
+  const auto grow = [&](int64_t window_ms) {
+    Setting setting{{}, rate};
+    dorix::AlignerConfig& aligner = setting.config.aligner_config;
+    aligner.latch_threshold = 2;
+    aligner.signal_step_ms = 500;
+    aligner.min_reference_signal_ms = aligner.max_reference_signal_ms =
+        static_cast<int32_t>(window_ms);
+    return setting;
+  };
+  const Setting setting = Largest(1000, 1 << 22, grow);
+  size_t held = 0;
+  std::unique_ptr<test::EchoCanceller> canceller;
+  while (state.KeepRunning()) {
+    state.PauseTiming();
+    canceller = std::make_unique<test::EchoCanceller>(setting.config, setting.rate);
+    held = Held(*canceller);
+    test::EchoStreams streams{test::Noise(held + rate, 8000, 1), test::Noise(held + rate, 8000, 2)};
+    const size_t call = static_cast<size_t>(rate) / 100;
+    state.ResumeTiming();
+    while (streams.output.empty() && canceller->Process({call, call, call}, &streams)) continue;
+  }
+  state.counters["window_s"] = setting.config.aligner_config.max_reference_signal_ms / 1000.0;
+  bench::MarkAsSecondsOfAudio(state, static_cast<double>(held) / rate);
+  bench::MarkShareOfLimit(state, EchoCancellerOperations(canceller->data(), setting.rate));
+}
+BENCHMARK(FirstOutputOfLongestWindow)
+    ->Name("echo/first_output_of_longest_window")
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(48000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 void SmoothAtLimit(benchmark::State& state, dorix::EraserDataType data_type, bool long_frames) {
   AtLimit(state, 3, 1 << 20, true, [&](int64_t passes) {
     Setting setting = Frames(long_frames, dorix::kEraserTypeOriginal, data_type, kRate);

@@ -10,6 +10,7 @@
 
 #include "at_limit.h"
 #include "audio_seconds.h"
+#include "base/arithmetic.h"
 #include "fastest_calls.h"
 #include "speech/dorix/hotword/hotword_cost.h"
 #include "speech/dorix/hotword/hotword_handles.h"
@@ -401,6 +402,77 @@ void OneSampleFrames(benchmark::State& state) {
   state.counters["frame_size"] = model->data->frontend_data.frame_size;
 }
 BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
+
+// A ramp step of some milliseconds whose samples at `rate` wrap past 32 bits to one: a product of
+// 1,000 to 1,999 that is a multiple of the rate's factor of two, which 1,024 always is.
+uint32_t MsOfOneSample(uint32_t rate) {
+  const int twos = __builtin_ctz(rate);
+  const uint32_t odd = rate >> twos;
+  uint32_t inverse = odd;  // Modulo 8; each step doubles the bits that are right.
+  for (int i = 0; i < 4; ++i) inverse *= 2 - odd * inverse;
+  const uint32_t product = RoundUp(1000U, 1U << twos);
+  return (product >> twos) * inverse;
+}
+
+// The rates at which a step of some milliseconds wraps past 32 bits to 64 samples, with that step,
+// in increasing order. A rate with more than ten factors of two has no ramp step of one sample.
+std::vector<std::pair<uint32_t, uint32_t>> RatesOf64SampleSteps(uint32_t low, uint32_t high) {
+  constexpr uint64_t kWrap = uint64_t{1} << 32;
+  std::vector<std::pair<uint32_t, uint32_t>> rates;
+  for (uint32_t step_ms = 1; step_ms <= kSignalPowerHistoryMs; ++step_ms) {
+    for (uint64_t wraps = 1; (wraps * kWrap) / step_ms < high; ++wraps) {
+      const auto rate = static_cast<uint32_t>((wraps * kWrap + 64000) / step_ms);
+      const auto samples = static_cast<uint32_t>(uint64_t{rate} * step_ms);
+      // Well within the thousandths that round to 64.
+      if (rate >= low && rate < high && __builtin_ctz(rate) <= 10 && samples >= 63600 &&
+          samples <= 64400) {
+        rates.emplace_back(rate, step_ms);
+      }
+    }
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates;
+}
+
+// Gain control that ramps and looks ahead one sample, which divides and copies on every sample,
+// over the frontend's cheapest frames: 64 samples of one channel, with a window every 255 of them.
+// Of the rates whose steps wrap to such frames, the highest that loads. On loud noise the gain
+// moves by less than a unit a step at such rates, so the emergency rule never divides: each
+// sample's weight covers that division.
+void GainControlEverySample(benchmark::State& state) {
+  const std::vector<std::pair<uint32_t, uint32_t>> rates = RatesOf64SampleSteps(1 << 20, 1 << 26);
+  const auto file_at = [&](int64_t index) {
+    const auto [rate, step_ms] = rates[index];
+    return test::GainControlLoudnessModel(step_ms, MsOfOneSample(rate), 1500.0F / rate)
+        .Root()
+        .Encode();
+  };
+  const auto loads = [&](int64_t index) {
+    const test::Bytes file = file_at(index);
+    return test::HotwordModel(HotwordDataCreate(file.data(), file.size(), rates[index].first,
+                                                nullptr, nullptr)) != nullptr;
+  };
+  const int64_t index = bench::LargestThatLoads(0, static_cast<int64_t>(rates.size()), loads);
+  const uint32_t rate = rates[index].first;
+  const test::Bytes file = file_at(index);
+  const test::HotwordModel model(
+      HotwordDataCreate(file.data(), file.size(), rate, nullptr, nullptr));
+  const AutoGainControlData& gain = model->data->frontend_data.auto_gain_control_data;
+  if (model->data->frontend_data.frame_step != 64 || gain.ramp_step_samples != 1 ||
+      gain.buffer_samples != 1) {
+    return state.SkipWithError("the frames or gain control are not as meant");
+  }
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const test::Samples audio = test::Noise(rate, 10000);
+  const size_t call = HotwordIdealBufferSamples(model.get());
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  state.counters["sample_rate"] = rate;
+}
+BENCHMARK(GainControlEverySample)->Name("limit/hotword_gain_every_sample")->Iterations(3);
 
 // The most calls a second that load: a step of a few samples at a rate at which a long step's
 // samples wrap, whose every loud step fires, in calls of the ideal buffer with a reset after each

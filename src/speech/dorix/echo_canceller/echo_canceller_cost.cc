@@ -9,40 +9,8 @@
 namespace dorix {
 namespace {
 
-constexpr int64_t kTransforms = 3;  // Of the reference, of the mixed signal, and back.
-// Taking both signals' bits, keeping their history, and passing the mixed sample on.
-constexpr int64_t kOperationsPerAlignedSample = 40;
-// Filling the inputs of the transforms, the cross spectrum and its scaling, and the search for the
-// peak.
-constexpr int64_t kOperationsPerAttemptPoint = 16;
-constexpr int64_t kOperationsPerFrame = 768;      // The calls and bookkeeping, whatever its size.
-constexpr int64_t kOperationsPerFrameSample = 8;  // Windows, copies and the overlap-add.
-// Each part of a bin waits on its neighbours of the pass before, so a pass over a few bins costs
-// the latency of three chains of divisions.
-constexpr int64_t kOperationsPerSmoothingPass = 128;
-constexpr int64_t kOperationsPerSmoothedBin = 5;  // The means of three values, of three parts.
-// In float, the imaginary parts of a few bins decay to subnormal values that each later pass keeps,
-// since the mean of 0 and two of the least subnormals rounds back to the least. A processor may
-// take a hundred cycles for each sum or division of them, which the chains of a pass wait on. Only
-// the few bins of small frames come down that far within the passes that the limit allows.
-constexpr int64_t kOperationsPerFloatSmoothingPass = 288;
-// The prediction from three taps and the test against the threshold; fixed point also scales the
-// bins to a common exponent, and weighs each tap by its bit length.
-constexpr int64_t kOperationsPerLpcBin = 32;
-constexpr int64_t kOperationsPerFixedLpcBin = 128;
-// Two complex products, and their weighting. In float, a correlation that decays through the
-// subnormal range, as every one does over the silence that follows loud audio, or a subnormal
-// forgetting factor, makes each of them take a processor's slow path, some thirty times dearer.
-// The bits must not change, so a lag is counted as if it always took it.
-constexpr int64_t kOperationsPerLag = 640;
-constexpr int64_t kOperationsPerFixedLag = 100;  // The same, with the normalisation of each.
-constexpr int64_t kOperationsPerSolution = 128;  // The closed form, with its divisions.
-// The same in block floating point, after the correlations of every lag share one exponent.
-constexpr int64_t kOperationsPerFixedSolution = 640;
-constexpr int64_t kOperationsPerFixedSolvedLag = 24;
-
 int64_t AttemptOperations(const AlignerData& data) {
-  return kTransforms * FftOperations(data.max_fft_size) +
+  return kEchoTransforms * FftOperations(data.max_fft_size) +
          kOperationsPerAttemptPoint * data.max_fft_size;
 }
 
@@ -83,8 +51,8 @@ int64_t ErasingOperations(const EraserData& data) {
 
 int64_t FrameOperations(const EraserData& data) {
   const int64_t fft_size = data.fft_data.fft_size;
-  return kOperationsPerFrame + kTransforms * FftOperations(fft_size) +
-         kOperationsPerFrameSample * fft_size + ErasingOperations(data);
+  return kOperationsPerEraserFrame + kEchoTransforms * FftOperations(fft_size) +
+         kOperationsPerEraserFrameSample * fft_size + ErasingOperations(data);
 }
 
 int64_t ErasingOperationsOver(const EraserData& data, int64_t samples) {

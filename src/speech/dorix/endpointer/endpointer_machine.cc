@@ -8,11 +8,6 @@
 namespace dorix {
 namespace {
 
-// One update walks the history three times at most, at some four operations for each frame as
-// measured, besides its own steps.
-constexpr int64_t kOperationsPerHistoryFrame = 3 * 4;
-constexpr int64_t kOperationsPerUpdate = 64;
-
 EndpointerMachineSettings SettingsFrom(const EndpointerMachineConfig& config) {
   EndpointerMachineSettings settings;
   settings.endpoint_margin = config.endpoint_margin;

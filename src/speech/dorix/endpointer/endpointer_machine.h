@@ -14,6 +14,11 @@
 
 namespace dorix {
 
+// One update walks the history three times at most, at some four operations for each frame as
+// measured, besides its own steps.
+inline constexpr int64_t kOperationsPerHistoryFrame = 3 * 4;
+inline constexpr int64_t kOperationsPerUpdate = 64;
+
 enum EpState : uint32_t {
   kEpStateNoSpeech = 0,
   kEpStatePossibleOnset = 1,

@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
+#include "base/cost_limits.h"
 #include "speech/dorix/frontend/feature_frame.h"
 #include "speech/dorix/frontend/spectrum.h"
 
 namespace dorix {
 namespace {
 
-// Weights of the parts of a frame, in the units of base/cost_limits.h, as measured.
-constexpr int64_t kOperationsPerFrame = 320;      // Each stage's call, however small the frame.
-constexpr int64_t kOperationsPerSample = 4;       // Gain control, and the power of the step.
-constexpr int64_t kOperationsPerFrameSample = 2;  // The window, and scaling to full range.
-constexpr int64_t kOperationsPerBin = 4;          // Its power, and its share of two channels.
-constexpr int64_t kOperationsPerChannel = 40;     // Root, subtraction, gain and log, stacked.
-// The power of float gain normalisation, at some 100 ns where a file's subnormal offset is the
-// noise of a silent channel, which takes the slow path of the power and of the sums around it.
-constexpr int64_t kOperationsPerFloatGain = 320;
+// Gain control over the samples of a frame's step. Its ramp steps every `ramp_step_samples`,
+// however the frames fall. The step's samples reach it in one call of FrontendAddSamples, cut into
+// pieces of at most the look-ahead; where the caller's calls split them, each call's own weight
+// covers the piece that it adds. A part of a ramp step or of a piece counts whole.
+int64_t GainControlOperations(const AutoGainControlData& gain, int64_t step) {
+  if (!gain.enabled) return 0;
+  return kOperationsPerGainControlSample * step +
+         OperationsOver(step, gain.ramp_step_samples, kOperationsPerRampStep) +
+         OperationsOver(step, gain.buffer_samples, kOperationsPerLookaheadPiece);
+}
 
 float MeanPower(const CircularBufferUint32& powers, int32_t first, int32_t last) {
   const int64_t mean = CircularBufferUint32Mean(&powers, first, last);
@@ -61,6 +63,7 @@ int64_t FrontendFrameOperations(const FrontendData* data) {
   const bool float_gain = data->pcan_auto_gain_control_data.mode == PcanMode::kFloat;
   const int64_t per_channel = kOperationsPerChannel + (float_gain ? kOperationsPerFloatGain : 0);
   return kOperationsPerFrame + kOperationsPerSample * data->frame_step +
+         GainControlOperations(data->auto_gain_control_data, data->frame_step) +
          kOperationsPerFrameSample * data->frame_size +
          FftOperations(FftSizeFor(data->frame_size)) +
          kOperationsPerBin * (filterbank.end_index - filterbank.start_index) +

@@ -144,12 +144,6 @@ bool DeepHotwordAnyFired(const DeepHotwordState* state) {
 }
 
 int64_t DeepHotwordDetectOperations(const DeepHotwordData* data) {
-  // A step of the search reads and writes a score and a back-pointer, which the longest windows
-  // take from far in memory: some twelve times the cost of a product, as measured. Each phrase also
-  // has steps of its own, however short its window, and each target's two rings lie apart.
-  constexpr int64_t kOperationsPerCell = 12;
-  constexpr int64_t kCellsPerTarget = 2;
-  constexpr int64_t kCellsPerPhrase = 16;
   int64_t cells = kCellsPerTarget * data->num_targets + kCellsPerPhrase * data->num_hotwords;
   for (int32_t i = 0; i < data->num_hotwords; ++i) {
     cells += int64_t{data->hotwords[i].num_targets} * data->sliding_window_size;

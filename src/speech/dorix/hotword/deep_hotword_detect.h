@@ -11,6 +11,13 @@
 
 namespace dorix {
 
+// A step of the search reads and writes a score and a back-pointer, which the longest windows
+// take from far in memory: some twelve times the cost of a product, as measured. Each phrase also
+// has steps of its own, however short its window, and each target's two rings lie apart.
+inline constexpr int64_t kOperationsPerCell = 12;
+inline constexpr int64_t kCellsPerTarget = 2;
+inline constexpr int64_t kCellsPerPhrase = 16;
+
 // Takes in the posterior of frame `frame_index` and updates the state's results and start offsets.
 // Returns whether any phrase fired.
 bool DeepHotwordDetect(const int16_t* outputs, int64_t frame_index, const DeepHotwordData* data,

@@ -82,13 +82,6 @@ void DeepHotwordStateReset(DeepHotwordState* state) {
 }
 
 int64_t DeepHotwordStateResetOperations(const DeepHotwordData* data) {
-  // A reset clears every target's two rings and every phrase's firing frames, which the largest
-  // take from far in memory: an operation for each posterior, as measured, and a frame is four of
-  // them. A target, whose rings lie apart, or a phrase also costs as much as some posteriors of its
-  // own.
-  constexpr int64_t kPosteriorsPerFiringFrame = sizeof(int64_t) / sizeof(uint16_t);
-  constexpr int64_t kPosteriorsPerTarget = 40;
-  constexpr int64_t kPosteriorsPerPhrase = 16;
   int64_t posteriors =
       int64_t{data->num_targets} * (kPosteriorsPerTarget + data->sliding_window_size);
   for (int32_t i = 0; i < data->num_targets; ++i) {

@@ -10,6 +10,14 @@
 
 namespace dorix {
 
+// A reset clears every target's two rings and every phrase's firing frames, which the largest
+// take from far in memory: an operation for each posterior, as measured, and a frame is four of
+// them. A target, whose rings lie apart, or a phrase also costs as much as some posteriors of its
+// own.
+inline constexpr int64_t kPosteriorsPerFiringFrame = sizeof(int64_t) / sizeof(uint16_t);
+inline constexpr int64_t kPosteriorsPerTarget = 40;
+inline constexpr int64_t kPosteriorsPerPhrase = 16;
+
 struct TargetState {
   // A ring over the sliding window.
   int32_t smoothed_posteriors_size = 0;

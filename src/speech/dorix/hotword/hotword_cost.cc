@@ -23,7 +23,6 @@ bool DetectorIsFastEnough(const DeepHotwordData* detector, const InputWindow* wi
 // when the trial fails.
 template <typename Alloc>
 int64_t ClearingOperations(Alloc alloc) {
-  constexpr int64_t kBytesPerOperation = 2;
   int64_t bytes = 0;
   const bool fits = FitsOneObject([&](MemoryArena* trial) {
     const auto* const state = alloc(trial);
@@ -50,9 +49,6 @@ int64_t DetectorResetOperations(const NnModel* model, const InputWindow* window,
 
 int64_t MainStepOperations(const HotwordData& data) {
   const FrontendData& frontend = data.frontend_data;
-  // Every phrase that fires has its power measured over the whole history, at some four operations
-  // for each of its frames, as measured.
-  constexpr int64_t kOperationsPerPowerFrame = 4;
   const int64_t powers = int64_t{data.main_deep_data->num_hotwords} * kOperationsPerPowerFrame *
                          (kSignalPowerHistoryMs / frontend.frame_step_ms);
   return DetectorStepOperations(data.main_model, data.main_window, data.main_deep_data, frontend) +
@@ -119,7 +115,6 @@ int64_t MainOperationsPerSecond(const HotwordData& data, int64_t step_samples) {
 // with a call into the VM for each field: 512 operations, as measured, more than the time of its
 // search and its power together. The ideal buffer makes a call of every step.
 int64_t ReportOperations(const HotwordData& data) {
-  constexpr int64_t kOperationsPerReportedPhrase = 512;
   return int64_t{data.main_deep_data->num_hotwords} * kOperationsPerReportedPhrase;
 }
 
@@ -127,7 +122,6 @@ int64_t ReportOperations(const HotwordData& data) {
 // it the caller's reset and, with a verifier, an adaptation, which makes its result and an array of
 // the speaker's model, at about an operation a byte of the array.
 int64_t CallOperations(const HotwordData& data) {
-  constexpr int64_t kOperationsPerObject = 512;
   if (data.verifier_model == nullptr) return RepeatedOperations(2, kOperationsPerCall);
   const auto model_bytes = static_cast<int64_t>(HotwordDataSpeakerModelSize(&data));
   return RepeatedOperations(3, kOperationsPerCall) + 2 * kOperationsPerObject + model_bytes;

@@ -8,6 +8,17 @@
 
 namespace dorix {
 
+// A reset clears the frontend's and each network's state nearly whole: an operation for every two
+// of its bytes, as measured.
+inline constexpr int64_t kBytesPerOperation = 2;
+// Every phrase that fires has its power measured over the whole history, at some four operations
+// for each of its frames, as measured.
+inline constexpr int64_t kOperationsPerPowerFrame = 4;
+// Java copies each phrase of a result into its own object, with a call into the VM for each field.
+inline constexpr int64_t kOperationsPerReportedPhrase = 512;
+// Each object that an adaptation makes for Java: its result, and the array of the speaker's model.
+inline constexpr int64_t kOperationsPerObject = 512;
+
 // The work of one second of audio at the worst, for a recognizer with `num_speakers` slots: the
 // frontend's frames, and on every step the first stage, the main detector or its catch-up, the
 // verifier, the report of every phrase, and after a detection the caller's adaptation of a

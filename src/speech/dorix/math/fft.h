@@ -52,11 +52,13 @@ constexpr int64_t FftSizeFor(int64_t samples) {
   return size;
 }
 
-// The work of one transform of `fft_size` points, a power of two, in the units of
-// base/cost_limits.h: a butterfly for each pair of points at each stage, of some ten operations as
-// measured in either scalar type.
+// A butterfly of a transform, in the units of base/cost_limits.h: some ten operations as measured
+// in either scalar type.
+inline constexpr int64_t kOperationsPerButterfly = 10;
+
+// The work of one transform of `fft_size` points, a power of two: a butterfly for each pair of
+// points at each stage.
 constexpr int64_t FftOperations(int64_t fft_size) {
-  constexpr int64_t kOperationsPerButterfly = 10;
   int64_t stages = 0;
   while ((int64_t{1} << stages) < fft_size) ++stages;
   return kOperationsPerButterfly * fft_size / 2 * stages;

@@ -10,28 +10,6 @@ namespace {
 
 constexpr uint32_t kHiddenPatchAlignment = 16;
 
-// What it costs to visit a layer, however small, as measured on long chains of the smallest layer
-// of each kind: its arrays and buffers each lie on lines of their own, which a chain longer than a
-// cache holds finds nowhere near. And what it costs to divide, clamp and store an output, as
-// measured against a product.
-constexpr int64_t kLayerOperations = 128;
-constexpr int64_t kOperationsPerOutput = 16;
-// Each patch is a pass of its own over the filters' rows, and each row of a pooling window one over
-// its F values, whose cost to set up dwarfs that of a product when they are small.
-constexpr int64_t kOperationsPerPatch = 128;
-constexpr int64_t kOperationsPerPoolingRow = 8;
-// A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
-// in memory, and then each column left over alone.
-constexpr int64_t kOperationsPerTap = 2;
-constexpr int64_t kOperationsPerLoneTap = 12;
-
-// Reads that start at least a line of memory past the end of the one before are ones that no
-// prefetcher follows, as measured; closer ones stream in, and count only the lines that they read.
-constexpr int64_t kLineBytes = 64;
-constexpr int64_t kPageBytes = 4096;
-// What one line of the page tables maps: eight entries of a page each.
-constexpr int64_t kPageTableLineBytes = 8 * kPageBytes;
-
 // `count` reads of `length` bytes each, `stride` apart, all made `passes` times in a run.
 struct Reads {
   int64_t count = 0;

@@ -21,6 +21,27 @@ inline constexpr uint32_t kNnOutputBlockSize = 1024;
 // the server that measures the limits.
 inline constexpr int64_t kNnCachedBytes = int64_t{1} << 20;
 
+// What it costs to visit a layer, however small, as measured on long chains of the smallest layer
+// of each kind: its arrays and buffers each lie on lines of their own, which a chain longer than a
+// cache holds finds nowhere near. And what it costs to divide, clamp and store an output, as
+// measured against a product.
+inline constexpr int64_t kLayerOperations = 128;
+inline constexpr int64_t kOperationsPerOutput = 16;
+// Each patch is a pass of its own over the filters' rows, and each row of a pooling window one over
+// its F values, whose cost to set up dwarfs that of a product when they are small.
+inline constexpr int64_t kOperationsPerPatch = 128;
+inline constexpr int64_t kOperationsPerPoolingRow = 8;
+// A depthwise layer goes tap by tap, widening whole groups of 8 columns and adding them to the sums
+// in memory, and then each column left over alone.
+inline constexpr int64_t kOperationsPerTap = 2;
+inline constexpr int64_t kOperationsPerLoneTap = 12;
+// Reads that start at least a line of memory past the end of the one before are ones that no
+// prefetcher follows, as measured; closer ones stream in, and count only the lines that they read.
+inline constexpr int64_t kLineBytes = 64;
+inline constexpr int64_t kPageBytes = 4096;
+// What one line of the page tables maps: eight entries of a page each.
+inline constexpr int64_t kPageTableLineBytes = 8 * kPageBytes;
+
 // What one run of a layer costs. Its arithmetic counts with every array in cache. Reads that lie
 // too far apart for a prefetcher to follow count apart, for they only miss once what a run reads no
 // longer stays in cache, which depends on the other layers too.

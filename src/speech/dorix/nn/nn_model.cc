@@ -14,37 +14,11 @@ NnLayerPlace PlaceOf(uint32_t index, uint32_t num_layers) {
   return index + 1 == num_layers ? NnLayerPlace::kLast : NnLayerPlace::kHidden;
 }
 
-// What the output activation costs for each output, beyond what the last layer counts for it, as
-// measured against a product: a softmax takes an exponential of each, and the fixed-point curves a
-// division or two. Each run of the network, native or embedded, ends with it. A float softmax costs
-// most where its exponentials are subnormal, some 90 ns each.
-int64_t ActivationOperations(NnOutputActivation activation) {
-  switch (activation) {
-    case kNnOutputFloatSoftmax:
-      return 96;
-    case kNnOutputFixedSoftmax:
-      return 64;
-    case kNnOutputFixedSigmoid:
-      return 40;
-    default:
-      return 0;
-  }
-}
-
 // A layer that stacks its predecessor's outputs has to keep all that it hops over.
 bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
   return before.num_outputs >= layer.num_inputs ||
          int64_t{layer.frame_hop} * before.num_outputs <= layer.num_inputs;
 }
-
-// Once a run reads more than stays in cache, each line that it reads comes from memory, as measured
-// on rows that each use only part of a line that the prefetcher brings in; each read that starts a
-// line of its own, far from the last, is a miss of every cache; and each page that such reads land
-// in a walk of the page tables, as measured on rows from a few lines to several pages apart. Within
-// the limits no sum here can overflow: a layer reads no more lines than it counts operations.
-constexpr int64_t kOperationsPerLine = 8;
-constexpr int64_t kOperationsPerMiss = 100;
-constexpr int64_t kOperationsPerPageWalk = 48;
 
 int64_t MemoryOperations(const NnLayerCost& total) {
   if (total.bytes <= kNnCachedBytes) return 0;
@@ -79,6 +53,19 @@ bool NnNativeModelAlloc(uint32_t stacker_step, const NnModelConfig& config, NnMo
 
 }  // namespace
 
+int64_t NnOutputActivationOperations(NnOutputActivation activation) {
+  switch (activation) {
+    case kNnOutputFloatSoftmax:
+      return 96;
+    case kNnOutputFixedSoftmax:
+      return 64;
+    case kNnOutputFixedSigmoid:
+      return 40;
+    default:
+      return 0;
+  }
+}
+
 NnModel* NnModelAlloc(uint32_t stacker_step, const NnModelConfig* config, NnModel* dest,
                       MemoryArena* arena) {
   if (config == nullptr) return nullptr;
@@ -105,16 +92,11 @@ bool NnModelAcceptsWindow(const NnModel* model, const InputWindow* window, int32
 
 int64_t NnModelStepOperations(const NnModel* model, const InputWindow* window,
                               int32_t num_channels) {
-  // Even a network that computes nothing takes time to call.
-  constexpr int64_t kCallOperations = 256;
-  // Each run that the gather copies costs some 5 to 10 ns of its own, as measured, however short it
-  // is: a patch one value wide is copied value by value.
-  constexpr int64_t kOperationsPerGatheredRun = 32;
   // What the gather reads. It may write far fewer places, where patches land on one another.
   const int64_t gathered = InputWindowFrames(*window) * num_channels +
                            kOperationsPerGatheredRun * InputWindowGatherRuns(*window);
   const int64_t activation =
-      int64_t{NnModelOutputSize(model)} * ActivationOperations(model->output_activation);
+      int64_t{NnModelOutputSize(model)} * NnOutputActivationOperations(model->output_activation);
   return RepeatedOperations(std::max(window->count, 0),
                             gathered + model->operations + activation + kCallOperations);
 }

@@ -112,15 +112,11 @@ void DvectorScoreSpeakers(const DeepVerifierData* data,
 int64_t DvectorVerdictOperations(const DeepVerifierData* data, int32_t dimension, int64_t frames,
                                  int32_t num_speakers) {
   // An operation for each value that a frame pools, and for each of the d-vector's in its
-  // quantisation, its magnitude and each product with a speaker. A speaker's score costs some more
-  // of its own, and an interval's test reads and writes records that the longest lists take from
-  // far in memory, as measured.
-  constexpr int64_t kOperationsPerSpeaker = 32;
-  constexpr int64_t kOperationsPerInterval = 4;
+  // quantisation, its magnitude and each product with a speaker.
   const int64_t dvector = RepeatedOperations(frames + 2, dimension);
   const int64_t speakers = RepeatedOperations(num_speakers, dimension + kOperationsPerSpeaker);
   return DeepVerifierStateResetOperations(data, dimension, num_speakers) + dvector + speakers +
-         kOperationsPerInterval * data->num_intervals;
+         kOperationsPerJudgedInterval * data->num_intervals;
 }
 
 void DvectorAdaptSpeakerModel(const DeepVerifierData* data, DeepVerifierState* state,

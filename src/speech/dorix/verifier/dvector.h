@@ -12,6 +12,12 @@
 
 namespace dorix {
 
+// What a verdict pays for each speaker's score beyond its products, and for each confidence
+// interval, whose test reads and writes records that the longest lists take from far in memory, as
+// measured.
+inline constexpr int64_t kOperationsPerSpeaker = 32;
+inline constexpr int64_t kOperationsPerJudgedInterval = 4;
+
 // Pools the outputs of one frame into the state.
 void DvectorAccumulate(const int16_t* outputs, const DeepVerifierData* data,
                        DeepVerifierState* state);

@@ -73,9 +73,7 @@ void DeepVerifierStateReset(DeepVerifierState* state) {
 
 int64_t DeepVerifierStateResetOperations(const DeepVerifierData* data, int32_t dimension,
                                          int32_t num_speakers) {
-  // An operation for each value of the utterance and each speaker's score; an interval's flag lies
-  // in a record of its own, far in memory for the longest lists, as measured.
-  constexpr int64_t kOperationsPerInterval = 4;
+  // An operation for each value of the utterance and each speaker's score.
   return 2 * int64_t{dimension} + num_speakers + kOperationsPerInterval * data->num_intervals;
 }
 

@@ -11,6 +11,10 @@
 
 namespace dorix {
 
+// What a reset pays for each confidence interval, whose flag lies in a record of its own, far in
+// memory for the longest lists, as measured.
+inline constexpr int64_t kOperationsPerInterval = 4;
+
 // Scores and their thresholds are Q8.
 inline constexpr uint16_t kPerfectSpeakerScore = 256;
 

@@ -86,6 +86,31 @@ TEST(Frontend, ReportsThePowerOfTheLoudestAudio) {
   EXPECT_EQ(background, 0);
 }
 
+// A frame's step of 160 samples makes one step of the default ramp and one piece of the default
+// look-ahead, and one of each for each sample when they are a sample long.
+TEST(Frontend, CountsEachStepOfTheGainRampAndEachPieceOfTheLookAhead) {
+  FrontendConfig config = FullConfig();
+  AutoGainControlConfig& gain = config.auto_gain_control_config;
+  const auto operations = [&] {
+    Frontend frontend(config);
+    EXPECT_TRUE(frontend.ok);
+    return FrontendFrameOperations(&frontend.data);
+  };
+  gain.enabled = 0;
+  const int64_t without = operations();
+  gain.enabled = 1;
+  const int64_t defaults = operations();
+  gain.ramp_step_ms = 536871;  // 8,589,936,000 samples, which wrap past 32 bits to 1,408.
+  const int64_t one_sample_ramp = operations();
+  gain.buffer_ms = 0.0625F;
+  const int64_t one_sample_each = operations();
+
+  EXPECT_EQ(defaults - without, 160 * kOperationsPerGainControlSample + kOperationsPerRampStep +
+                                    kOperationsPerLookaheadPiece);
+  EXPECT_EQ(one_sample_ramp - defaults, 159 * kOperationsPerRampStep);
+  EXPECT_EQ(one_sample_each - one_sample_ramp, 159 * kOperationsPerLookaheadPiece);
+}
+
 TEST(Frontend, RefusesWhatItCannotRunAndSaysWhy) {
   using Config = FrontendConfig;
   const std::pair<const char*, std::function<void(Config&)>> cases[] = {

@@ -290,6 +290,25 @@ TEST(Hotword, RefusesMoreFramesOfASampleThanASecondCanTake) {
   EXPECT_EQ(load(500, 8'589'936), 0);
 }
 
+// At 25,130,162 Hz a step of 1,880 ms wraps to 64 samples, and a ramp step of 2,805,298 ms to
+// one. Gain control that ramps and looks ahead one sample pays a division and copies of its own on
+// every sample, and the file ran at 0.45 to 0.81 s for a second of audio while counted at 0.997 of
+// the limit. It is refused. So are the same frames at 9,544,514 Hz, with steps of 450 ms and a ramp
+// of 1,073,684 ms, while they load with ramp steps and a look-ahead of 10 ms. A longer look-ahead
+// would count the clearing of its ring at each reset.
+TEST(Hotword, CountsEachStepOfTheGainRampAndEachPieceOfTheLookAhead) {
+  const auto load = [](uint32_t sample_rate, const LoudnessModel& parts) {
+    const Bytes file = parts.Root().Encode();
+    const test::HotwordModel model(
+        HotwordDataCreate(file.data(), file.size(), sample_rate, nullptr, nullptr));
+    return model != nullptr ? model->data->frontend_data.frame_step : 0;
+  };
+  const test::LogCapture quiet;
+  EXPECT_EQ(load(25'130'162, test::GainControlLoudnessModel(1880, 2'805'298, 6e-5F)), 0);
+  EXPECT_EQ(load(9'544'514, test::GainControlLoudnessModel(450, 10, 10)), 64);
+  EXPECT_EQ(load(9'544'514, test::GainControlLoudnessModel(450, 1'073'684, 1.6e-4F)), 0);
+}
+
 // At 2,148,562 Hz a step of 1,999 ms wraps to 8 samples, and the ideal buffer makes some 268,000
 // calls a second. A model whose phrase fires and verifies on every step, enrolled after each
 // detection and reset, took up to 0.44 s for a second of audio through Java against 0.18 s in C++,

@@ -129,6 +129,21 @@ inline LoudnessModel RareStepLoudnessModel(uint32_t frame_step_ms, uint32_t fram
   return parts;
 }
 
+// Its frames of one channel step by `frame_step_ms`, its main network sees one of them every 255,
+// and its gain control ramps every `ramp_step_ms` and looks `buffer_ms` ahead. At a rate whose
+// samples in a step wrap past 32 bits to 64, its frames are the frontend's cheapest for a sample.
+inline LoudnessModel GainControlLoudnessModel(uint32_t frame_step_ms, uint32_t ramp_step_ms,
+                                              float buffer_ms) {
+  constexpr int32_t kStep = 255;
+  LoudnessModel parts;
+  parts.frontend.U32(1, frame_step_ms).U32(2, frame_step_ms).I32(6, kStep);
+  parts.frontend.Record(7, RecordBuilder().I32(2, 1).F32(3, 7000).F32(4, 100).I32(5, 64));
+  parts.frontend.Record(9, RecordBuilder().U32(1, 1).F32(5, buffer_ms).U32(6, ramp_step_ms));
+  parts.config.Record(10, Window(1, 1, kStep - 1));
+  parts.root.Record(2, NnModelRecord({NnSumLayerRecord(1, 1), NnLayerRecord(1, {127}, {0})}));
+  return parts;
+}
+
 // Its networks see a window every `stacker_step` frames of `frame_step_ms`, and the main one looks
 // back over all of them.
 inline RecordBuilder LongStepLoudnessModel(uint32_t frame_step_ms, int32_t stacker_step) {

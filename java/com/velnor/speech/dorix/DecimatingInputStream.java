@@ -31,7 +31,7 @@ public final class DecimatingInputStream extends ProcessedInputStream {
   private final byte[] inputBuffer;
 
   /**
-   * What a call is given once the source has it, however little each read returns: the ideal
+   * What a call is given once the source has it ready, however little each read returns: the ideal
    * buffer, or all the room that is left when that is less.
    */
   private final int idealInputBytes;
@@ -45,14 +45,15 @@ public final class DecimatingInputStream extends ProcessedInputStream {
    * @param source the audio to decimate
    * @param inputSampleRate the source's rate, in Hz
    * @param outputSampleRate the rate to give, in Hz; it must be lower
-   * @param idealBufferSize about how many samples to ask of the source at a time; at least a
-   *     millisecond's are gathered for each native call
+   * @param idealBufferSize about how many samples to ask of the source at a time; it is raised to
+   *     a millisecond's, and as much of that as the source has ready is gathered for each native
+   *     call
    * @throws IllegalArgumentException if a number is not positive, or the rate would not fall
    */
   public DecimatingInputStream(
       InputStream source, int inputSampleRate, int outputSampleRate, int idealBufferSize) {
     super("DecimatingInputStream");
-    this.source = new SampleSource(source, "source");
+    this.source = new SampleSource(source, "source", count -> inputBufferWritePos += count);
     int bufferSamples =
         Math.min(atLeastAMillisecond(idealBufferSize, inputSampleRate), MAX_BUFFER_SAMPLES);
     handle = nativeNew(inputSampleRate, outputSampleRate, bufferSamples);
@@ -89,7 +90,7 @@ public final class DecimatingInputStream extends ProcessedInputStream {
       }
       int room = inputBuffer.length - inputBufferWritePos;
       int enough = Math.min(room, idealInputBytes);
-      inputBufferWritePos += source.gather(inputBuffer, inputBufferWritePos, room, enough);
+      source.gather(inputBuffer, inputBufferWritePos, room, enough);
     }
   }
 

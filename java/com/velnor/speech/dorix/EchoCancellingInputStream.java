@@ -21,7 +21,7 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
 
   /**
    * The most that is asked of a source at a time, and what is gathered for a call when the source
-   * gives less on each read.
+   * gives less on each read and has that much ready.
    */
   private static final int READ_BYTES = 2048;
 
@@ -62,8 +62,8 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
       byte[] echoCancellerConfig,
       int sampleRate) {
     super("EchoCancellingInputStream");
-    mixed = new SampleSource(mixedSource, "mixedSource");
-    reference = new SampleSource(referenceSource, "referenceSource");
+    mixed = new SampleSource(mixedSource, "mixedSource", this::countMixed);
+    reference = new SampleSource(referenceSource, "referenceSource", this::countReference);
     handle = nativeNew(echoCancellerConfig, sampleRate);
   }
 
@@ -152,7 +152,7 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
   }
 
   /** How much of the reference can be asked for without a risk of waiting for good. */
-  private long readableReferenceBytes() throws IOException {
+  private long readableReferenceBytes() {
     if (referenceIsSilent) {
       return 0;
     }
@@ -160,11 +160,13 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
   }
 
   private void readReference(int length) throws IOException {
-    int count =
-        reference.gather(referenceInputBuffer, referenceInputBufferWritePos, length, length);
-    referenceInputBufferWritePos += count;
-    mixedLead -= count;
+    reference.gather(referenceInputBuffer, referenceInputBufferWritePos, length, length);
     referenceIsSilent = reference.hasEnded();
+  }
+
+  private void countReference(int bytes) {
+    referenceInputBufferWritePos += bytes;
+    mixedLead -= bytes;
   }
 
   private void supplySilence() {
@@ -189,9 +191,12 @@ public final class EchoCancellingInputStream extends ProcessedInputStream {
     if (length != mixedInputBuffer.length) {
       mixedInputBuffer = Arrays.copyOf(mixedInputBuffer, length);
     }
-    int count = mixed.gather(mixedInputBuffer, mixedInputBufferWritePos, READ_BYTES, READ_BYTES);
-    mixedInputBufferWritePos += count;
-    mixedLead += count;
+    mixed.gather(mixedInputBuffer, mixedInputBufferWritePos, READ_BYTES, READ_BYTES);
+  }
+
+  private void countMixed(int bytes) {
+    mixedInputBufferWritePos += bytes;
+    mixedLead += bytes;
   }
 
   @Override

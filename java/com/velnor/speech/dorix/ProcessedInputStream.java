@@ -26,9 +26,9 @@ abstract class ProcessedInputStream extends InputStream {
   private volatile int available;
 
   /**
-   * The native calls that have processed audio. Each has a fixed cost, which gathering the sources'
-   * reads spreads over about a buffer of audio, however little each read gives. The tests compare
-   * it across ways of cutting the same audio.
+   * The native calls that have processed audio. Each has a fixed cost, which gathering what the
+   * sources have ready spreads over about a buffer of audio, however little each read gives. The
+   * tests compare it across ways of cutting the same audio.
    */
   long processCalls;
 
@@ -57,9 +57,10 @@ abstract class ProcessedInputStream extends InputStream {
    * Reads one byte.
    *
    * @return the byte, from 0 to 255, or -1 at the end of the stream
-   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. When a
-   *     source fails after giving some bytes, what they give is returned first, and a later read
-   *     throws.
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. What
+   *     else a source throws passes on in the same way. When a source fails after giving some
+   *     bytes, what they give is returned first, and the read that next needs that source throws;
+   *     an error leaves at once, and what came before it is returned by the next read.
    * @throws IllegalStateException if this stream has been closed
    */
   @Override
@@ -74,13 +75,20 @@ abstract class ProcessedInputStream extends InputStream {
    * Reads what is ready, and waits for the source only while nothing is. Neither the range nor the
    * number of bytes read need be even.
    *
+   * <p>Once it has some bytes of a source, a read takes no more of it than the source says is
+   * ready, through {@link InputStream#available}, and hands out what they give before the source
+   * is read again. So a live source is never waited for while there is output to give. A source
+   * that gives a few bytes a read and says what it has ready costs no more native calls than one
+   * that gives whole buffers; one that always says that it has nothing ready costs a call a read.
+   *
    * @param buffer receives the bytes
    * @param offset where the first byte goes
    * @param length the most bytes to read
    * @return the number of bytes read, or -1 at the end of the stream
-   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. When a
-   *     source fails after giving some bytes, what they give is returned first, and a later read
-   *     throws.
+   * @throws IOException if a source fails; no audio is lost, and the read may be repeated. What
+   *     else a source throws passes on in the same way. When a source fails after giving some
+   *     bytes, what they give is returned first, and the read that next needs that source throws;
+   *     an error leaves at once, and what came before it is returned by the next read.
    * @throws IllegalStateException if this stream has been closed
    */
   @Override

@@ -77,6 +77,27 @@ class DecimatingInputStreamTest {
   }
 
   @Test
+  void aLiveSourceHasTheOutputOfEachChunkBeforeItIsReadAgain() throws IOException {
+    byte[] input = vector("decimator/input.pcm");
+    // A filter that needs no extra samples, and the cascade.
+    for (int[] pair : new int[][] {{48000, 16000}, {192000, 8000}}) {
+      byte[] expected = vector("decimator/from_" + pair[0] + "_to_" + pair[1] + ".pcm");
+      // Buffers of a millisecond, of about a chunk, and of more than the whole input; chunks of
+      // 10 ms and of a half sample more than some.
+      for (int ideal : new int[] {1, 480, HUGE}) {
+        for (int chunk : new int[] {960, 333}) {
+          byte[] output =
+              readLive(
+                  source -> new DecimatingInputStream(source, pair[0], pair[1], ideal),
+                  input,
+                  chunk);
+          assertArrayEquals(expected, output, pair[0] + " Hz, " + ideal + ", " + chunk);
+        }
+      }
+    }
+  }
+
+  @Test
   void aToneKeepsItsPitchAndLevel() throws IOException {
     byte[] tone = new byte[2 * 4410];
     ShortBuffer input = samples(tone);

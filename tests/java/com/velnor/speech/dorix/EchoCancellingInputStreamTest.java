@@ -8,6 +8,7 @@ import java.io.InputStream;
 import java.io.SequenceInputStream;
 import java.nio.ShortBuffer;
 import java.util.Arrays;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.api.function.Executable;
@@ -93,15 +94,34 @@ class EchoCancellingInputStreamTest {
   }
 
   @Test
-  void sourcesThatFailNowAndThenLoseNothing() throws IOException {
-    var failures = new Failures();
-    InputStream mixed = failures.flaky(ragged(head("mic_late_echo.pcm", 6000), 2), 5);
-    InputStream reference = failures.flaky(ragged(head("far.pcm", 6000), 2), 7);
-    try (var stream = open("sliding_reference", mixed, reference)) {
-      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), failures.readAll(stream));
+  void aLiveMixedSourceHasTheOutputOfEachChunkBeforeItIsReadAgain() throws IOException {
+    byte[] mixed = head("mic_late_echo.pcm", 6000);
+    byte[] reference = head("far.pcm", 6000);
+    // Chunks of 10 ms, of a half sample more than some, and of more than a read asks for.
+    for (int chunk : new int[] {160, 333, 3000}) {
+      byte[] output =
+          readLive(source -> open("sliding_reference", source, stream(reference)), mixed, chunk);
+      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), output, chunk + " bytes");
     }
-    // Once the mixed stream has ended, a failure of the reference after its last bytes is moot.
-    assertEquals(1, failures.unreported());
+  }
+
+  @Test
+  void sourcesThatFailNowAndThenLoseNothing() throws Throwable {
+    // The reads at which the mixed source and the reference fail: each alone, and both.
+    int[][] periods = {{5, HUGE}, {HUGE, 7}, {5, 7}};
+    for (Supplier<Throwable> kind : FAILURES) {
+      for (int[] period : periods) {
+        var failures = new Failures(kind);
+        InputStream mixed = failures.flaky(trickle(head("mic_late_echo.pcm", 6000), 2), period[0]);
+        InputStream reference = failures.flaky(trickle(head("far.pcm", 6000), 2), period[1]);
+        String name = kind.get() + " every " + Arrays.toString(period) + " reads";
+        try (var stream = open("sliding_reference", mixed, reference)) {
+          assertArrayEquals(
+              vector("echo/sliding_reference.out.pcm"), failures.readAll(stream), name);
+        }
+        assertEquals(0, failures.unreported(), name);
+      }
+    }
   }
 
   @Test
@@ -135,6 +155,16 @@ class EchoCancellingInputStreamTest {
       try (var stream = new EchoCancellingInputStream(stream(mixed), live, DEFAULTS, RATE)) {
         assertEquals(mixed.length, stream.readAllBytes().length);
       }
+    }
+  }
+
+  @Test
+  void aReferenceThatCannotSayWhatIsReadyCountsAsSilenceOnceTheMixedStreamEnds()
+      throws IOException {
+    byte[] mixed = head("mic_late_echo.pcm", 6000);
+    InputStream reference = unsure(stream(head("far.pcm", 6000)));
+    try (var stream = open("sliding_reference", stream(mixed), reference)) {
+      assertArrayEquals(vector("echo/sliding_reference.out.pcm"), stream.readAllBytes());
     }
   }
 

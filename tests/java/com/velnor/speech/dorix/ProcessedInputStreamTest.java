@@ -4,14 +4,15 @@ import static com.velnor.speech.dorix.Support.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
 import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
-import java.io.SequenceInputStream;
 import java.util.Arrays;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
 import java.util.concurrent.Semaphore;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 
@@ -54,42 +55,62 @@ class ProcessedInputStreamTest {
   }
 
   @Test
-  void aSourceThatFailsNowAndThenLosesNothing() throws IOException {
-    // In reads of 2 bytes, each failure comes while the stream gathers a buffer.
-    for (int most : new int[] {101, 2}) {
-      var failures = new Failures();
-      InputStream stream = open(failures.flaky(ragged(input, most), 4));
-      assertArrayEquals(expected, failures.readAll(stream));
-      assertEquals(0, failures.unreported());
+  void aSourceThatFailsNowAndThenLosesNothing() throws Throwable {
+    for (Supplier<Throwable> kind : FAILURES) {
+      // Failures as a read begins, and in reads of 2 bytes, while the stream gathers a buffer.
+      for (InputStream source : new InputStream[] {ragged(input, 101), trickle(input, 2)}) {
+        var failures = new Failures(kind);
+        InputStream stream = open(failures.flaky(source, 4));
+        assertArrayEquals(expected, failures.readAll(stream), kind.get().toString());
+        assertEquals(0, failures.unreported());
+      }
     }
   }
 
   @Test
   void aSourceThatFailsForGoodFirstHandsOnAllThatItGave() throws IOException {
     byte[] given = Arrays.copyOf(input, 1001);
-    InputStream failing =
-        new InputStream() {
-          @Override
-          public int read() throws IOException {
-            throw new IOException("gone");
-          }
-        };
-    byte[] output = new byte[expected.length];
-    int count = 0;
-    try (InputStream stream = open(new SequenceInputStream(ragged(given, 2), failing))) {
-      IOException failure = null;
-      while (failure == null) {
-        try {
-          count += stream.read(output, count, output.length - count);
-        } catch (IOException e) {
-          failure = e;
-        }
-      }
-      assertEquals("gone", failure.getMessage());
-      assertThrows(IOException.class, stream::read);
-    }
+    byte[] all;
     try (InputStream ended = open(stream(given))) {
-      assertArrayEquals(ended.readAllBytes(), Arrays.copyOf(output, count));
+      all = ended.readAllBytes();
+    }
+    for (Supplier<Throwable> kind : FAILURES) {
+      Throwable failure = kind.get();
+      // It says that more is ready, as a connection does until it breaks.
+      InputStream breaking =
+          new ByteArrayInputStream(given) {
+            @Override
+            public synchronized int read(byte[] buffer, int offset, int length) {
+              if (pos == count) {
+                throw Support.<RuntimeException>sneaky(failure);
+              }
+              return super.read(buffer, offset, Math.min(length, 2));
+            }
+
+            @Override
+            public synchronized int available() {
+              return 2;
+            }
+          };
+      var output = new ByteArrayOutputStream();
+      int handedOutFirst;
+      try (InputStream stream = open(breaking)) {
+        assertSame(failure, assertThrows(Throwable.class, () -> stream.transferTo(output)));
+        handedOutFirst = output.size();
+        assertSame(failure, assertThrows(Throwable.class, () -> stream.transferTo(output)));
+      }
+      assertArrayEquals(all, output.toByteArray(), failure.toString());
+      // An error leaves at once, and what came before it follows on the next read.
+      if (failure instanceof IOException || failure instanceof RuntimeException) {
+        assertEquals(all.length, handedOutFirst, failure.toString());
+      }
+    }
+  }
+
+  @Test
+  void aSourceThatCannotSayWhatIsReadyIsTakenToHaveNothingReady() throws IOException {
+    try (InputStream stream = open(unsure(trickle(input, 2)))) {
+      assertArrayEquals(expected, stream.readAllBytes());
     }
   }
 

@@ -1,7 +1,9 @@
 package com.velnor.speech.dorix;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.fail;
 
 import java.io.ByteArrayInputStream;
@@ -9,6 +11,7 @@ import java.io.ByteArrayOutputStream;
 import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.SequenceInputStream;
 import java.io.UncheckedIOException;
 import java.lang.reflect.Field;
 import java.lang.reflect.InvocationTargetException;
@@ -22,6 +25,8 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import java.util.function.Function;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.function.Executable;
 
 /** What the Java tests share. */
@@ -101,10 +106,117 @@ final class Support {
     };
   }
 
+  /** A stream that gives at most {@code most} bytes a read, and says that all the rest is ready. */
+  static InputStream trickle(byte[] bytes, int most) {
+    return new ByteArrayInputStream(bytes) {
+      @Override
+      public synchronized int read(byte[] buffer, int offset, int length) {
+        return super.read(buffer, offset, Math.min(length, most));
+      }
+    };
+  }
+
+  /** A stream that fails to say what it has ready, as some do that cannot tell. */
+  static InputStream unsure(InputStream stream) {
+    return new FilterInputStream(stream) {
+      @Override
+      public int available() throws IOException {
+        throw new IOException("cannot tell");
+      }
+    };
+  }
+
+  /**
+   * Reads a stream over a live source, such as a pipe from a program that waits for the result of
+   * each chunk it sends: the source has one chunk of {@code bytes} ready at a time, and says so.
+   * When it is read past a chunk, it checks that the stream has handed out all that the chunks so
+   * far give: what a stream over them gives before it must wait for its source.
+   *
+   * @param open makes the stream over a source
+   * @return all that the stream gave
+   */
+  static byte[] readLive(Function<InputStream, InputStream> open, byte[] bytes, int chunk)
+      throws IOException {
+    var received = new ByteArrayOutputStream();
+    var live =
+        new ByteArrayInputStream(bytes) {
+          private int chunkEnd;
+
+          @Override
+          public synchronized int read(byte[] buffer, int offset, int length) {
+            if (pos == chunkEnd && pos < count) {
+              byte[] given = Arrays.copyOf(bytes, pos);
+              assertArrayEquals(
+                  outputBeforeStalling(open, given),
+                  received.toByteArray(),
+                  "The source was read again before the output of its first " + pos + " bytes");
+              chunkEnd = Math.min(pos + chunk, count);
+            }
+            return super.read(buffer, offset, Math.min(length, chunkEnd - pos));
+          }
+
+          @Override
+          public synchronized int available() {
+            return chunkEnd - pos;
+          }
+        };
+    try (InputStream stream = open.apply(live)) {
+      stream.transferTo(received);
+    }
+    return received.toByteArray();
+  }
+
+  /** What a stream gives of {@code given} before its source stalls. */
+  private static byte[] outputBeforeStalling(
+      Function<InputStream, InputStream> open, byte[] given) {
+    InputStream stalled =
+        new InputStream() {
+          @Override
+          public int read() throws IOException {
+            throw new IOException("stalled");
+          }
+        };
+    var output = new ByteArrayOutputStream();
+    try (InputStream stream = open.apply(new SequenceInputStream(stream(given), stalled))) {
+      byte[] buffer = new byte[1000];
+      IOException stall =
+          assertThrows(
+              IOException.class,
+              () -> {
+                while (true) {
+                  output.write(buffer, 0, stream.read(buffer));
+                }
+              });
+      assertEquals("stalled", stall.getMessage());
+    } catch (IOException e) {
+      throw new UncheckedIOException(e);
+    }
+    return output.toByteArray();
+  }
+
+  /**
+   * Each kind of failure that a source may throw: checked, unchecked, an error, and a checked
+   * exception that the source's language did not make it declare.
+   */
+  static final List<Supplier<Throwable>> FAILURES =
+      List.of(
+          () -> new IOException("try again"),
+          () -> new UncheckedIOException(new IOException("try again")),
+          () -> new IllegalStateException("try again"),
+          () -> new RuntimeException("try again"),
+          () -> new Error("try again"),
+          () -> new Exception("try again"));
+
   /** Makes sources that fail now and then, and reads streams over them to the end regardless. */
   static final class Failures {
-    private int thrown;
-    private int caught;
+    private final Supplier<Throwable> kind;
+
+    /** What the sources threw and the reader has not yet seen, each once. */
+    private final List<Throwable> unseen = new ArrayList<>();
+
+    Failures(Supplier<Throwable> kind) {
+      this.kind = kind;
+    }
 
     /** A source that fails on every {@code period}th read, and reads {@code source} otherwise. */
     InputStream flaky(InputStream source, int period) {
@@ -114,8 +226,9 @@ final class Support {
         @Override
         public int read(byte[] buffer, int offset, int length) throws IOException {
           if (++turn % period == 0) {
-            thrown++;
-            throw new IOException("try again");
+            Throwable failure = kind.get();
+            unseen.add(failure);
+            throw Support.<IOException>sneaky(failure);
           }
           return super.read(buffer, offset, length);
         }
@@ -123,16 +236,17 @@ final class Support {
     }
 
     /** Reads all of a stream, and again after each failure. */
-    byte[] readAll(InputStream stream) throws IOException {
+    byte[] readAll(InputStream stream) throws Throwable {
       var all = new ByteArrayOutputStream();
       byte[] buffer = new byte[1000];
       for (int count = 0; count >= 0; ) {
         try {
           count = stream.read(buffer);
           all.write(buffer, 0, Math.max(count, 0));
-        } catch (IOException e) {
-          assertEquals("try again", e.getMessage());
-          caught++;
+        } catch (Throwable e) {
+          if (!unseen.remove(e)) {
+            throw e;
+          }
         }
       }
       return all.toByteArray();
@@ -140,8 +254,14 @@ final class Support {
 
     /** The failures that the sources threw and the reader never saw. */
     int unreported() {
-      return thrown - caught;
+      return unseen.size();
     }
+  }
+
+  /** Throws any throwable, as a source in a language without checked exceptions may. */
+  @SuppressWarnings("unchecked")
+  static <T extends Throwable> T sneaky(Throwable failure) throws T {
+    throw (T) failure;
   }
 
   /** Sources whose reads it notes, each with the native calls that its stream had made by then. */
