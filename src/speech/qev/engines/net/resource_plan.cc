@@ -41,12 +41,9 @@ void ResourcePlan::CountSharedBytes(int64_t bytes) {
 }
 
 void ResourcePlan::CountSteps(int64_t count, int64_t inputs, int64_t outputs) {
-  // A step costs something for each input, for each output and for itself, however narrow it is:
-  // some 4 ns for each of the cells of its sizes with eight more of each.
-  constexpr int64_t kOverhead = 8;
-  constexpr int64_t kOperationsOfACell = 64;
-  operations_ = CappedSum(operations_, CappedProduct({count, inputs + kOverhead,
-                                                      outputs + kOverhead, kOperationsOfACell}));
+  operations_ =
+      CappedSum(operations_, CappedProduct({count, inputs + kStepOverhead, outputs + kStepOverhead,
+                                            kOperationsPerStepCell}));
 }
 
 void ResourcePlan::CountOperations(int64_t operations) {
@@ -54,9 +51,7 @@ void ResourcePlan::CountOperations(int64_t operations) {
 }
 
 void ResourcePlan::CountScatteredReads(int64_t count) {
-  // Some 30 ns, measured on a table read across its storage while other cores load the memory.
-  constexpr int64_t kOperationsOfAMiss = 512;
-  CountOperations(CappedProduct({count, kOperationsOfAMiss}));
+  CountOperations(CappedProduct({count, kOperationsPerScatteredRead}));
 }
 
 void ResourcePlan::CountWeights(int64_t bytes, int64_t multiplies_across_storage) {
@@ -65,23 +60,13 @@ void ResourcePlan::CountWeights(int64_t bytes, int64_t multiplies_across_storage
 }
 
 int64_t ResourcePlan::operations() const {
-  // Weights of more than this, which a phone's last cache may hold, stream from memory on each
-  // run, at some 4 GB/s on a busy host. Where the kernels walk across them, each piece also misses
-  // the caches and the page tables' cache: up to 0.55 ns for each multiply-add, where one in order
-  // takes 0.2 ns.
-  constexpr int64_t kCachedWeightBytes = int64_t{8} << 20;
-  constexpr int64_t kOperationsOfAStreamedByte = 4;
-  constexpr int64_t kOperationsOfAMissedMultiply = 12;
   if (weight_bytes_ <= kCachedWeightBytes) return operations_;
   return CappedSum(
-      CappedSum(operations_, CappedProduct({weight_bytes_, kOperationsOfAStreamedByte})),
-      CappedProduct({multiplies_across_storage_, kOperationsOfAMissedMultiply}));
+      CappedSum(operations_, CappedProduct({weight_bytes_, kOperationsPerStreamedByte})),
+      CappedProduct({multiplies_across_storage_, kOperationsPerMissedMultiply}));
 }
 
-void ResourcePlan::CountLogLine() {
-  constexpr int64_t kOperationsOfALine = 524'288;  // Some tens of microseconds.
-  CountOperations(kOperationsOfALine);
-}
+void ResourcePlan::CountLogLine() { CountOperations(kOperationsPerLogLine); }
 
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {
   int64_t bytes = CappedSum(other_bytes_, shared_bytes_);

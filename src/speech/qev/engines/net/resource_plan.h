@@ -15,6 +15,24 @@ namespace qev {
 // The product of sizes, or a number beyond every limit that is still safe to add up.
 int64_t CappedProduct(std::initializer_list<int64_t> factors);
 
+// What the steps below count, in the engine's operations of some 58 ps (base/cost_limits.h).
+//
+// A step costs something for each input, for each output and for itself, however narrow it is:
+// some 4 ns for each of the cells of its sizes with this many more of each.
+inline constexpr int64_t kStepOverhead = 8;
+inline constexpr int64_t kOperationsPerStepCell = 64;
+// Some 30 ns, measured on a table read across its storage while other cores load the memory.
+inline constexpr int64_t kOperationsPerScatteredRead = 512;
+// Some tens of microseconds.
+inline constexpr int64_t kOperationsPerLogLine = 524'288;
+// Weights of more than this, which a phone's last cache may hold, stream from memory on each run,
+// at some 4 GB/s on a busy host. Where the kernels walk across them, each piece also misses the
+// caches and the page tables' cache: up to 0.55 ns for each multiply-add, where one in order takes
+// 0.2 ns.
+inline constexpr int64_t kCachedWeightBytes = int64_t{8} << 20;
+inline constexpr int64_t kOperationsPerStreamedByte = 4;
+inline constexpr int64_t kOperationsPerMissedMultiply = 12;
+
 // Memory that a plan allocates: zeroed, 16-byte aligned, and not null even when it is empty.
 class RawBuffer {
  protected:

@@ -104,8 +104,8 @@ void RegisterBuiltinLayerFactories() {
     RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING, {0, 0});
     RegisterPair<FloatSparseOutputDnnLayerFactory, QuantizedSparseOutputDnnLayerFactory>(
         SPARSE_OUTPUT_DNN, {0, 0});
-    // Five stages, and a memory to push on: in 8 bits, one filter's bytes at a time.
-    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF, {2048, 4096});
+    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(
+        SVDF, {kFloatSvdfOperations, kQuantizedSvdfOperations});
     RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT, {0, 0});
   });
 }

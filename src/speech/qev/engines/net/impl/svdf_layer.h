@@ -20,6 +20,11 @@
 
 namespace qev {
 
+// What a layer pays beside its products and steps: five stages, and a memory to push on, in 8 bits
+// one filter's bytes at a time.
+inline constexpr int64_t kFloatSvdfOperations = 2048;
+inline constexpr int64_t kQuantizedSvdfOperations = 4096;
+
 template <typename Products>
 class SvdfLayer final : public Layer {
  public:
