@@ -139,7 +139,7 @@ Shape Running(const test::RecordBuilder& network, Shape shape = {}) {
 
 // Float weights are subnormal, which the engine takes as 0 where it multiplies, so that no product
 // or sum takes the slow path that some processors have for them: these rows show that a file gains
-// nothing by them.
+// nothing by them. The counts are those of normal values (docs/formats.md, "Arithmetic").
 constexpr float kSubnormal = 1e-39F;
 constexpr test::SampleLayers kFloat{qev::NO_QUANTIZATION, /*layout=*/0, qev::RECTIFIED_LINEAR,
                                     kSubnormal};
@@ -214,14 +214,18 @@ Shape Convolution(int64_t filters) {
   return Running(kUint8.Convolution(1, Int(filters), kInputs, kInputs).Network());
 }
 
-// The largest weights that load at the highest step rate, a frame every millisecond: one dense
-// layer on the frontend's window, stored both ways, in float and in 8 bits.
-template <const test::SampleLayers* kMake>
-Shape WeightsAtEachMillisecond(int64_t outputs) {
+// The largest weights that load, in one dense layer on a window of 9 frames, stored both ways, in
+// float and in 8 bits. With a frame every millisecond they are counted as in the caches; with one
+// every 10 ms, as streamed from memory, and where the kernels walk across their storage, as missing
+// the caches.
+template <const test::SampleLayers* kMake, uint32_t kStepMs>
+Shape Weights(int64_t outputs) {
   Shape shape;
-  shape.frame_step_ms = 1;
-  shape.frame_size_ms = 2;
-  return Running(kMake->Dnn(kInputs, Int(outputs)).Network(), shape);
+  shape.frame_step_ms = kStepMs;
+  shape.frame_size_ms = std::max(kStepMs, 2U);
+  shape.context = 4;
+  const int32_t inputs = (2 * shape.context + 1) * shape.channels;
+  return Running(kMake->Dnn(inputs, Int(outputs)).Network(), shape);
 }
 constexpr test::SampleLayers kUint8ByColumns{qev::ASYMMETRIC_UINT8, /*layout=*/1};
 
@@ -240,10 +244,14 @@ ENGINE_ROW(SparseOutput, "sparse_output", 1 << 8);
 ENGINE_ROW(AuxiliaryInput, "auxiliary_input");
 ENGINE_ROW(Embedding, "embedding", 1 << 13);
 ENGINE_ROW(Convolution, "convolution");
-ENGINE_ROW(WeightsAtEachMillisecond<&kFloat>, "weights_float_1ms");
-ENGINE_ROW(WeightsAtEachMillisecond<&kFloatByColumns>, "weights_float_by_columns_1ms");
-ENGINE_ROW(WeightsAtEachMillisecond<&kUint8>, "weights_uint8_1ms");
-ENGINE_ROW(WeightsAtEachMillisecond<&kUint8ByColumns>, "weights_uint8_by_columns_1ms");
+ENGINE_ROW((Weights<&kFloat, 1>), "weights_float_1ms");
+ENGINE_ROW((Weights<&kFloatByColumns, 1>), "weights_float_by_columns_1ms");
+ENGINE_ROW((Weights<&kUint8, 1>), "weights_uint8_1ms");
+ENGINE_ROW((Weights<&kUint8ByColumns, 1>), "weights_uint8_by_columns_1ms");
+ENGINE_ROW((Weights<&kFloat, 10>), "weights_float_10ms");
+ENGINE_ROW((Weights<&kFloatByColumns, 10>), "weights_float_by_columns_10ms");
+ENGINE_ROW((Weights<&kUint8, 10>), "weights_uint8_10ms");
+ENGINE_ROW((Weights<&kUint8ByColumns, 10>), "weights_uint8_by_columns_10ms");
 
 // Chains of the tiniest layer of each kind, float and 8 bits, as long as the limits let them be: a
 // run is then nearly all of what each layer pays whatever its size. An embedding's first ids are
@@ -268,6 +276,20 @@ void Chain(benchmark::State& state, const test::SampleLayer& layer) {
       // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
       benchmark::RegisterBenchmark(row.c_str(), Chain, layer)->Iterations(3);
     }
+  }
+  return true;
+}();
+
+// Networks of the sizes that run on devices, at 10 ms steps: how much of the limit they are
+// counted at, and what they take.
+[[maybe_unused]] const bool kOrdinaryNetworks = [] {
+  for (const test::NamedNetwork& named : test::OrdinaryNetworks()) {
+    Shape shape;
+    shape.channels = named.inputs;
+    shape.embedded = named.network.Encode();
+    const std::string row = "ordinary/endpointer_" + std::string(named.name);
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    benchmark::RegisterBenchmark(row.c_str(), Run, shape)->Iterations(3);
   }
   return true;
 }();

@@ -20,6 +20,11 @@ inline constexpr int64_t kMaxOperationsPerSecond = int64_t{1} << 30;
 // second within 64 bits.
 inline constexpr int64_t kMaxOperationsPerFrame = int64_t{1} << 28;
 
+// The inference engine counts its work in finer units than these, for a multiply-add of a large
+// product costs a small part of one of them. The engine holds a run to the same limit, in its
+// units.
+inline constexpr int64_t kEngineOperationsPerOperation = 8;
+
 // The work of one call from Java, whatever it does: the crossing into the native side and back, the
 // object's lock, the array's pinning and the fields of its result, as measured. Where a step wraps
 // at a high rate, the ideal buffer is a few samples, and such calls are most of the work.

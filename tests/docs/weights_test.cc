@@ -22,6 +22,10 @@
 #include "speech/dorix/nn/nn_model.h"
 #include "speech/dorix/verifier/dvector.h"
 #include "speech/dorix/verifier/verifier.h"
+#include "speech/qev/engines/net/impl/lstm_layer.h"
+#include "speech/qev/engines/net/impl/products.h"
+#include "speech/qev/engines/net/impl/svdf_layer.h"
+#include "speech/qev/engines/net/resource_plan.h"
 #include "speech/qev/primitive_array.h"
 #include "support/files.h"
 
@@ -37,12 +41,40 @@ struct Weight {
 constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr int64_t kFftWeight = kOperationsPerButterfly;
 constexpr int64_t kEchoFftWeight = kEchoTransforms * kOperationsPerButterfly;
+constexpr const char* kEngineLimits = "**The [limits](#limits),**";
+constexpr qev::ProductCost kFloat = qev::kFloatProductCost;
+constexpr qev::ProductCost kBytes = qev::kQuantizedProductCost;
 
 const Weight kWeights[] = {
     {"memory of one object", "{} MiB", kMaxObjectBytes / kMiB},
     {"operations of one component", "2^{}", __builtin_ctzll(kMaxOperationsPerSecond)},
     {"operations of one run of a network", "2^{}", __builtin_ctzll(kMaxOperationsPerFrame)},
     {"memory of one [network description]", "{} MiB", qev::kMaxRecordBytes / kMiB},
+
+    {"a layer of an [embedded network]", "1 for every {} of those", kEngineOperationsPerOperation},
+    {kEngineLimits, "operations, {} of which make one", kEngineOperationsPerOperation},
+    {kEngineLimits, "in 8 bits: {} and", kFloat.of_product},
+    {kEngineLimits, "and {}; 16 and 32 for each input", kBytes.of_product},
+    {kEngineLimits, "{} and 32 for each input", kFloat.of_input},
+    {kEngineLimits, "16 and {} for each input", kBytes.of_input},
+    {kEngineLimits, "{} and 96 for each output", kFloat.of_output},
+    {kEngineLimits, "16 and {} for each output", kBytes.of_output},
+    {kEngineLimits, "{} and 4 for each multiply-add", kFloat.of_multiply},
+    {kEngineLimits, "5 and {} for each multiply-add", kBytes.of_multiply},
+    {kEngineLimits, "or {} and 32 for one", kFloat.of_lone_multiply},
+    {kEngineLimits, "or 40 and {} for one", kBytes.of_lone_multiply},
+    {kEngineLimits, "more than {} MiB, each of their bytes", qev::kCachedWeightBytes / kMiB},
+    {kEngineLimits, "each of their bytes counts {},", qev::kOperationsPerStreamedByte},
+    {kEngineLimits, "multiply-add in vectors {} more", qev::kOperationsPerMissedMultiply},
+    {kEngineLimits, "with more than {} outputs", qev::kFloatOutputsInOnePiece},
+    {kEngineLimits, "is not 1 with more than {}.", qev::kByteOutputsInOnePiece},
+    {kEngineLimits, "counts {} × (I + 8)", qev::kOperationsPerStepCell},
+    {kEngineLimits, "(I + {}) × (O + 8)", qev::kStepOverhead},
+    {kEngineLimits, "{} for an LSTM's cells", qev::kLstmCellSteps},
+    {kEngineLimits, "An SVDF layer adds {} in float", qev::kFloatSvdfOperations},
+    {kEngineLimits, "and {} in 8 bits, and an embedding", qev::kQuantizedSvdfOperations},
+    {kEngineLimits, "layer {} for the line", qev::kOperationsPerLogLine},
+    {kEngineLimits, "each id adds {} for each output", qev::kOperationsPerScatteredRead},
 
     {"a frame of the [frontend]", "{} for the frame;", kOperationsPerFrame},
     {"a frame of the [frontend]", "{} for each sample of its step and", kOperationsPerSample},

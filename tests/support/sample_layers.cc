@@ -88,22 +88,26 @@ SampleLayer SampleLayers::Svdf(int32_t n_inputs, int32_t n_outputs, int32_t rank
 }
 
 SampleLayer SampleLayers::Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const {
-  return LstmOf(n_inputs, n_outputs, n_cells, /*coupled=*/false);
+  return LstmOf(n_inputs, n_outputs, n_cells, /*coupled=*/false, /*projected=*/true);
 }
 
 SampleLayer SampleLayers::CoupledLstm(int32_t n_inputs, int32_t n_cells) const {
-  return LstmOf(n_inputs, n_cells, n_cells, /*coupled=*/true);
+  return LstmOf(n_inputs, n_cells, n_cells, /*coupled=*/true, /*projected=*/false);
 }
 
-SampleLayer SampleLayers::LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells,
-                                 bool coupled) const {
+SampleLayer SampleLayers::PlainLstm(int32_t n_inputs, int32_t n_cells) const {
+  return LstmOf(n_inputs, n_cells, n_cells, /*coupled=*/false, /*projected=*/false);
+}
+
+SampleLayer SampleLayers::LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells, bool coupled,
+                                 bool projected) const {
   // Coupling must come first, since it decides how many gates the other fields describe; the
-  // forget gate is then left out, and so is the projection.
+  // forget gate is then left out.
   RecordBuilder record;
   if (coupled) record.U8(104, true);
   record.U16(95, qev::kLayerVersion).U32(20, weight_type()).I32(1, n_inputs).I32(2, n_outputs);
   record.I32(3, n_cells)
-      .U8(5, !coupled)
+      .U8(5, projected)
       .Array(9, FloatNoise((coupled ? 3 : 4) * n_cells), kStreamAlignment);
   record.Array(10, FloatNoise(n_outputs), kStreamAlignment);
   AddConnection(81, &record);
@@ -113,7 +117,7 @@ SampleLayer SampleLayers::LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_
   for (const uint8_t id : {96, 97, 98, 99}) {
     if (!coupled || id != 97) record.Record(id, Matrix(n_cells * n_outputs));
   }
-  if (!coupled) record.Record(100, Matrix(n_cells * n_outputs));
+  if (projected) record.Record(100, Matrix(n_cells * n_outputs));
   for (const uint8_t id : {101, 102, 103}) {
     if (!coupled || id != 102) record.Record(id, Matrix(n_cells));
   }
@@ -158,19 +162,45 @@ RecordBuilder SampleLayers::Version1Lstm(int32_t n_inputs, int32_t n_cells) cons
   return NetworkRecord(n_inputs, n_cells, {layer}, /*version=*/1);
 }
 
-RecordBuilder Chain(const SampleLayer& layer, int32_t length) {
-  std::vector<RecordBuilder> layers;
+RecordBuilder Stack(const std::vector<SampleLayer>& layers) {
+  std::vector<RecordBuilder> records;
+  const auto length = static_cast<int32_t>(layers.size());
   for (int32_t i = 0; i < length; ++i) {
-    RecordBuilder record = LayerRecord(layer.type, layer.config).I16(3, static_cast<int16_t>(i));
+    RecordBuilder record =
+        LayerRecord(layers[i].type, layers[i].config).I16(3, static_cast<int16_t>(i));
     uint32_t mode = i == 0 ? qev::kInputLayerMode : 0;
     if (i + 1 < length) {
       record.U16(4, 1).Records(5, {RecordBuilder().I16(1, 0).I16(2, static_cast<int16_t>(i + 1))});
     } else {
       mode |= qev::kOutputLayerMode;
     }
-    layers.push_back(record.U32(6, mode));
+    records.push_back(record.U32(6, mode));
   }
-  return NetworkRecord(layer.n_inputs, layer.n_outputs, layers);
+  return NetworkRecord(layers.front().n_inputs, layers.back().n_outputs, records);
+}
+
+RecordBuilder Chain(const SampleLayer& layer, int32_t length) {
+  return Stack(std::vector<SampleLayer>(length, layer));
+}
+
+std::vector<NamedNetwork> OrdinaryNetworks() {
+  constexpr SampleLayers kFloat;
+  constexpr SampleLayers kUint8{qev::ASYMMETRIC_UINT8};
+  // Endpointers over 40 channels, whose last layer tells speech from the rest.
+  const auto lstm = [](const SampleLayers& make, int32_t layers, int32_t cells) {
+    std::vector<SampleLayer> stack = {make.PlainLstm(40, cells)};
+    for (int32_t i = 1; i < layers; ++i) stack.push_back(make.PlainLstm(cells, cells));
+    stack.push_back(make.Dnn(cells, 2));
+    return Stack(stack);
+  };
+  return {{"lstm_uint8_3x256", 40, lstm(kUint8, 3, 256)},
+          {"lstm_uint8_2x512", 40, lstm(kUint8, 2, 512)},
+          {"lstm_float_2x256", 40, lstm(kFloat, 2, 256)},
+          {"lstm_float_3x128", 40, lstm(kFloat, 3, 128)},
+          {"dnn_float_32_512_512_512_2", 32,
+           Stack({kFloat.Dnn(32, 512), kFloat.Dnn(512, 512), kFloat.Dnn(512, 512),
+                  kFloat.Dnn(512, 2)})},
+          {"lstm_uint8_2x256", 40, lstm(kUint8, 2, 256)}};
 }
 
 std::vector<NamedLayer> TiniestOfEachKind(SampleLayers make) {

@@ -36,6 +36,8 @@ struct SampleLayers {
   SampleLayer Lstm(int32_t n_inputs, int32_t n_outputs, int32_t n_cells) const;  // Projected.
   // With coupled input and forget gates, and no projection.
   SampleLayer CoupledLstm(int32_t n_inputs, int32_t n_cells) const;
+  // With all four gates, and no projection.
+  SampleLayer PlainLstm(int32_t n_inputs, int32_t n_cells) const;
   SampleLayer Convolution(int32_t length, int32_t n_filters, int32_t positions,
                           int32_t pooling) const;
 
@@ -54,8 +56,12 @@ struct SampleLayers {
   float float_scale = 1;  // Of float weights: a tiny one makes them subnormal.
 
  private:
-  SampleLayer LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells, bool coupled) const;
+  SampleLayer LstmOf(int32_t n_inputs, int32_t n_outputs, int32_t n_cells, bool coupled,
+                     bool projected) const;
 };
+
+// Layers each of which feeds the next, whose widths must agree.
+RecordBuilder Stack(const std::vector<SampleLayer>& layers);
 
 // `length` copies of a layer whose output is as wide as its input, each feeding the next.
 RecordBuilder Chain(const SampleLayer& layer, int32_t length);
@@ -69,6 +75,14 @@ struct NamedLayer {
 // the dearest that never gives exactly 0, so that no product is skipped for an input of zeros. An
 // embedding selects one of its table's 64 rows, as the rectified outputs of another one do.
 std::vector<NamedLayer> TiniestOfEachKind(SampleLayers make);
+
+// Networks of the sizes that run on devices, on a window of `inputs` features of one frame.
+struct NamedNetwork {
+  const char* name;
+  int32_t inputs;
+  RecordBuilder network;
+};
+std::vector<NamedNetwork> OrdinaryNetworks();
 
 // Each kind with each of its sizes 0 in turn, where that can run.
 std::vector<SampleLayer> EveryZeroSize(const SampleLayers& make);

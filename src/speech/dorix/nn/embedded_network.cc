@@ -7,13 +7,6 @@
 #include "speech/dorix/nn/qev_adaptor.h"
 
 namespace dorix {
-namespace {
-
-// The engine counts its products by their sizes. Its smallest, and its quantised recurrences, take
-// up to eight times as long for that count as the small networks do (bench/), so each counts eight.
-constexpr int64_t kEngineOperationWeight = 8;
-
-}  // namespace
 
 bool NnQevModelAlloc(const NnModelConfig& config, NnModel* model, MemoryArena* arena) {
   // The description may take no more than the model's object has left.
@@ -22,7 +15,8 @@ bool NnQevModelAlloc(const NnModelConfig& config, NnModel* model, MemoryArena* a
   if (model->network == nullptr) return false;
 
   const auto release = [](void* owner) { NnModelRelease(static_cast<NnModel*>(owner)); };
-  model->operations = kEngineOperationWeight * QevModelOperations(model->network);
+  model->operations = RoundUp(QevModelOperations(model->network), kEngineOperationsPerOperation) /
+                      kEngineOperationsPerOperation;
   if (config.num_layers != 2 || model->operations > kMaxOperationsPerFrame ||
       QevModelInferenceBytes(model->network) > kMaxObjectBytes ||
       !MemoryArenaAttach(arena, QevModelBytes(model->network), release, model) ||

@@ -178,8 +178,9 @@ TEST(Endpointer, RefusesSmallNetworksThatTheirWorkWouldMakeTooSlow) {
 }
 
 // 6,970 filters of rank 1 and memory 8, in 8 bits: once the slowest engine network for its count,
-// as each filter's product of one value paid gemmlowp's fixed cost. It is counted at nearly the
-// whole limit, as it was, and limit/endpointer_engine_svdf_uint8 runs the slowest of its kind.
+// as each filter's product of one value paid gemmlowp's fixed cost. Its filters' own products are
+// still counted at most of the limit, and limit/endpointer_engine_svdf_uint8 runs the slowest of
+// its kind.
 TEST(Endpointer, CountsAnEngineSvdfOfManyOneValueProductsAsItsFilters) {
   const auto with_outputs = [](int32_t outputs) {
     test::EndpointerModel parts;
@@ -191,9 +192,27 @@ TEST(Endpointer, CountsAnEngineSvdfOfManyOneValueProductsAsItsFilters) {
   const test::Endpointer finding(with_outputs(6970));
   ASSERT_TRUE(finding.ok());
   EXPECT_GT(EndpointerOperationsPerSecond(finding.data()->data, 16000),
-            kMaxOperationsPerSecond * 9 / 10);
+            kMaxOperationsPerSecond * 3 / 4);
   const test::LogCapture quiet;
-  EXPECT_EQ(test::Endpointer(with_outputs(7500)).data(), nullptr);
+  EXPECT_EQ(test::Endpointer(with_outputs(9000)).data(), nullptr);
+}
+
+// A product of a large layer counts what its multiply-adds cost as its weights are stored, so that
+// networks of the sizes that run on devices load at 10 ms steps, and at 5 ms steps too.
+TEST(Endpointer, LoadsNetworksOfOrdinarySizesWellWithinTheLimit) {
+  for (const test::NamedNetwork& named : test::OrdinaryNetworks()) {
+    SCOPED_TRACE(named.name);
+    test::EndpointerModel parts;
+    test::RecordBuilder filterbank;
+    filterbank.I32(2, named.inputs).F32(3, 4000).F32(4, 100).I32(5, 64);
+    parts.frontend.I32(4, 0).I32(5, 0).Record(7, filterbank);
+    parts.network = test::NnEmbeddedRecord(named.network.Encode());
+    const test::Bytes model = parts.Root().Encode();
+    const test::Endpointer endpointer(model);
+    ASSERT_TRUE(endpointer.ok());
+    EXPECT_LE(EndpointerOperationsPerSecond(endpointer.data()->data, 16000),
+              kMaxOperationsPerSecond / 2);
+  }
 }
 
 // Chains of 8-bit LSTM layers of one cell, once counted at nearly the whole limit and run at up to

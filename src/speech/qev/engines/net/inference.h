@@ -69,7 +69,7 @@ std::unique_ptr<Inference> CreateInference(const NeuralNetworkConfig* model, int
 
 struct NetworkCost {
   int64_t bytes = 0;
-  int64_t operations = 0;  // In one frame of one batch.
+  int64_t operations = 0;  // In one frame of one batch, in the engine's units (cost_limits.h).
 };
 
 // What a network of one batch, thread and frame would cost, without taking its buffers and whether

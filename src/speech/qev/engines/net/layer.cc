@@ -26,7 +26,7 @@ Layer::Layer(int32_t input_size, int32_t output_size, const WeightedLayerConfig&
   setup.plan->CountBytes(kBytesPerLayer + kBytesPerConnection * connections);
   setup.plan->ReservePerFrame(&output_, {max_batch_size_, output_size});
   // Even a layer without inputs writes and activates its output.
-  setup.plan->CountProducts(1, 0, output_size);
+  setup.plan->CountSteps(1, 0, output_size);
 }
 
 void Layer::SetNumFrames(int32_t num_frames, bool reset_state) {

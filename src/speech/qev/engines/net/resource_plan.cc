@@ -40,11 +40,10 @@ void ResourcePlan::CountSharedBytes(int64_t bytes) {
   shared_bytes_ = std::max(shared_bytes_, bytes);
 }
 
-void ResourcePlan::CountProducts(int64_t count, int64_t inputs, int64_t outputs) {
-  // A product costs something for each input, for each output and for itself, however narrow it is.
-  constexpr int64_t kOverhead = 8;
+void ResourcePlan::CountSteps(int64_t count, int64_t inputs, int64_t outputs) {
   operations_ =
-      CappedSum(operations_, CappedProduct({count, inputs + kOverhead, outputs + kOverhead}));
+      CappedSum(operations_, CappedProduct({count, inputs + kStepOverhead, outputs + kStepOverhead,
+                                            kOperationsPerStepCell}));
 }
 
 void ResourcePlan::CountOperations(int64_t operations) {
@@ -52,15 +51,22 @@ void ResourcePlan::CountOperations(int64_t operations) {
 }
 
 void ResourcePlan::CountScatteredReads(int64_t count) {
-  // Measured on a table read across its storage while other cores load the memory.
-  constexpr int64_t kOperationsOfAMiss = 8;
-  CountOperations(CappedProduct({count, kOperationsOfAMiss}));
+  CountOperations(CappedProduct({count, kOperationsPerScatteredRead}));
 }
 
-void ResourcePlan::CountLogLine() {
-  constexpr int64_t kOperationsOfALine = 8192;  // Some microseconds.
-  CountOperations(kOperationsOfALine);
+void ResourcePlan::CountWeights(int64_t bytes, int64_t multiplies_across_storage) {
+  weight_bytes_ = CappedSum(weight_bytes_, bytes);
+  multiplies_across_storage_ = CappedSum(multiplies_across_storage_, multiplies_across_storage);
 }
+
+int64_t ResourcePlan::operations() const {
+  if (weight_bytes_ <= kCachedWeightBytes) return operations_;
+  return CappedSum(
+      CappedSum(operations_, CappedProduct({weight_bytes_, kOperationsPerStreamedByte})),
+      CappedProduct({multiplies_across_storage_, kOperationsPerMissedMultiply}));
+}
+
+void ResourcePlan::CountLogLine() { CountOperations(kOperationsPerLogLine); }
 
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {
   int64_t bytes = CappedSum(other_bytes_, shared_bytes_);
@@ -78,9 +84,9 @@ bool ResourcePlan::Fits(int32_t num_frames) const {
     LOG(ERROR) << "The network needs more than " << kMaxObjectBytes << " bytes.";
     return false;
   }
-  if (operations_ > kMaxOperationsPerFrame) {
-    LOG(ERROR) << "The network needs more than " << kMaxOperationsPerFrame
-               << " operations a frame.";
+  constexpr int64_t kMostOperations = kMaxOperationsPerFrame * kEngineOperationsPerOperation;
+  if (operations() > kMostOperations) {
+    LOG(ERROR) << "The network needs more than " << kMostOperations << " operations a frame.";
     return false;
   }
   return true;

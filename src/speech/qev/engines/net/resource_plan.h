@@ -15,6 +15,24 @@ namespace qev {
 // The product of sizes, or a number beyond every limit that is still safe to add up.
 int64_t CappedProduct(std::initializer_list<int64_t> factors);
 
+// What the steps below count, in the engine's operations of some 58 ps (base/cost_limits.h).
+//
+// A step costs something for each input, for each output and for itself, however narrow it is:
+// some 4 ns for each of the cells of its sizes with this many more of each.
+inline constexpr int64_t kStepOverhead = 8;
+inline constexpr int64_t kOperationsPerStepCell = 64;
+// Some 30 ns, measured on a table read across its storage while other cores load the memory.
+inline constexpr int64_t kOperationsPerScatteredRead = 512;
+// Some tens of microseconds.
+inline constexpr int64_t kOperationsPerLogLine = 524'288;
+// Weights of more than this, which a phone's last cache may hold, stream from memory on each run,
+// at some 4 GB/s on a busy host. Where the kernels walk across them, each piece also misses the
+// caches and the page tables' cache: up to 0.55 ns for each multiply-add, where one in order takes
+// 0.2 ns.
+inline constexpr int64_t kCachedWeightBytes = int64_t{8} << 20;
+inline constexpr int64_t kOperationsPerStreamedByte = 4;
+inline constexpr int64_t kOperationsPerMissedMultiply = 12;
+
 // Memory that a plan allocates: zeroed, 16-byte aligned, and not null even when it is empty.
 class RawBuffer {
  protected:
@@ -57,15 +75,21 @@ class ResourcePlan {
   // The same for memory that is shared, so that only the largest counts.
   void CountSharedBytes(int64_t bytes);
 
-  // For `count` vector-times-matrix products, or steps like them, in each frame of one batch.
-  void CountProducts(int64_t count, int64_t inputs, int64_t outputs);
+  // For `count` steps in each frame of one batch that each take `inputs` values to `outputs` as a
+  // tiny product does, one value at a time: a row of a table, a filter over time, an output.
+  void CountSteps(int64_t count, int64_t inputs, int64_t outputs);
 
-  // For work of a known cost in each frame of one batch, in operations.
+  // For work of a known cost in each frame of one batch, in operations: the engine's own, of which
+  // base/cost_limits.h says how many make one of the limits'.
   void CountOperations(int64_t operations);
 
   // For `count` values in each frame that each lie in a cache line of their own, so far apart in a
   // large array that each costs a miss of the caches and of the page table's cache.
   void CountScatteredReads(int64_t count);
+
+  // For the weights of a product, which a run reads whole, and the multiply-adds of each frame for
+  // which the kernels walk across their storage a piece at a time.
+  void CountWeights(int64_t bytes, int64_t multiplies_across_storage);
 
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
@@ -79,7 +103,7 @@ class ResourcePlan {
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
   int64_t Bytes(int32_t num_frames) const;
-  int64_t operations() const { return operations_; }
+  int64_t operations() const;
 
   // Whether all that was declared keeps to the cost limits. Logs why not.
   bool Fits(int32_t num_frames) const;
@@ -108,6 +132,8 @@ class ResourcePlan {
   int64_t other_bytes_ = 0;
   int64_t shared_bytes_ = 0;
   int64_t operations_ = 0;
+  int64_t weight_bytes_ = 0;
+  int64_t multiplies_across_storage_ = 0;
   int32_t allocated_frames_ = 0;
 };
 

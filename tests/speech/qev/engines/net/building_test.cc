@@ -178,6 +178,35 @@ TEST(Building, CountsAMissForEachValueOfAnEmbeddingRowSpreadOverItsTable) {
   EXPECT_GT(operations(kUnsignedByColumns, 64), operations(kUnsigned, 64));
 }
 
+// A product counts each multiply-add at what it costs as the weights are stored: one that the
+// kernels do alone dearer than one in their vectors. Once a network's weights pass the caches, each
+// of their bytes counts, and dearer still where the kernels walk across their storage.
+TEST(Building, CountsAProductsMultiplyAddsAtWhatTheyCostAsStored) {
+  const auto operations = [](const RecordBuilder& description) {
+    const test::TestNetwork loaded(description);
+    return MeasureNetwork(loaded.model).value_or(NetworkCost{}).operations;
+  };
+  constexpr test::SampleLayers kFloatByColumns{NO_QUANTIZATION, /*layout=*/1};
+  constexpr test::SampleLayers kUnsignedByColumns{ASYMMETRIC_UINT8, /*layout=*/1};
+  // Floats by rows are taken four outputs at a time, by columns four inputs; bytes by rows eight
+  // outputs, by columns eight inputs.
+  for (const auto& [vectors, alone] :
+       {std::pair{kFloat.Dnn(64, 4), kFloat.Dnn(64, 3)},
+        {kFloatByColumns.Dnn(4, 64), kFloatByColumns.Dnn(3, 64)},
+        {kUnsigned.Dnn(64, 8), kUnsigned.Dnn(64, 7)},
+        {kUnsignedByColumns.Dnn(8, 64), kUnsignedByColumns.Dnn(7, 64)}}) {
+    EXPECT_GT(operations(alone.Network()), operations(vectors.Network()));
+  }
+  // 4 MiB each: one stays in the caches, three do not.
+  const SampleLayer in_order = kUnsignedByColumns.Dnn(2048, 2048);
+  const SampleLayer across = kUnsigned.Dnn(2048, 2048);
+  const int64_t one = operations(in_order.Network());
+  const int64_t three = operations(test::Chain(in_order, 3));
+  EXPECT_GT(three, 3 * one);
+  const int64_t dearer_across = operations(across.Network()) - one;
+  EXPECT_GT(operations(test::Chain(across, 3)) - three, 3 * dearer_across);
+}
+
 TEST(Building, RefusesWhatOnlyARecordMadeInCodeCanHold) {
   test::TestNetwork loaded(kFloat.Dnn(2, 2).Network());
   const test::LogCapture log;

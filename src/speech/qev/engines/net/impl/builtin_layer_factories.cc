@@ -93,9 +93,9 @@ void RegisterBuiltinLayerFactories() {
   static OnceFlag once;
   OnceInit(&once, [] {
     // Each kind that pays nothing here runs its tiniest layer within what its products and outputs
-    // count; an embedding and a sparse output count a line of the log, which is far dearer.
-    // The LSTM's cells take a dozen kernels' calls between its gates' products.
-    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM, {128, 128});
+    // count; an embedding and a sparse output count a line of the log, which is far dearer. The
+    // LSTM counts the dozen kernels' calls between its gates' products with its cells.
+    RegisterPair<FloatLstmLayerFactory, QuantizedLstmLayerFactory>(LSTM, {0, 0});
     RegisterPair<FloatConvolutionLayerFactory, QuantizedConvolutionLayerFactory>(CONVOLUTION,
                                                                                  {0, 0});
     RegisterPair<FloatDnnLayerFactory, QuantizedDnnLayerFactory>(DNN, {0, 0});
@@ -104,8 +104,8 @@ void RegisterBuiltinLayerFactories() {
     RegisterPair<FloatEmbeddingLayerFactory, QuantizedEmbeddingLayerFactory>(EMBEDDING, {0, 0});
     RegisterPair<FloatSparseOutputDnnLayerFactory, QuantizedSparseOutputDnnLayerFactory>(
         SPARSE_OUTPUT_DNN, {0, 0});
-    // Five stages, and a memory to push on: in 8 bits, one filter's bytes at a time.
-    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(SVDF, {32, 64});
+    RegisterPair<FloatSvdfLayerFactory, QuantizedSvdfLayerFactory>(
+        SVDF, {kFloatSvdfOperations, kQuantizedSvdfOperations});
     RegisterPair<FloatRecurrentLayerFactory, QuantizedRecurrentLayerFactory>(RECURRENT, {0, 0});
   });
 }

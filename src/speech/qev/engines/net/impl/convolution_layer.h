@@ -27,7 +27,7 @@ class ConvolutionLayer final : public Layer {
     setup.plan->Reserve(&input_sum_, {max_batch_size(), input_size()});
     setup.plan->Reserve(&patches_, {max_batch_size(), positions_, length_});
     setup.plan->Reserve(&filter_outputs_, {max_batch_size(), positions_, filters_});
-    setup.plan->CountProducts(config_.n_input_connections + 1, input_size(), 0);
+    setup.plan->CountSteps(config_.n_input_connections + 1, input_size(), 0);
     return REQUIRE(pooling_ >= 1) && REQUIRE(positions_ % pooling_ == 0) &&
            REQUIRE(int64_t{output_size()} * pooling_ == int64_t{filters_} * positions_) &&
            REQUIRE(int64_t{positions_} + length_ - 1 <= input_size()) &&

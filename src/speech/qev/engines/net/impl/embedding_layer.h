@@ -32,7 +32,7 @@ class EmbeddingLayer final : public Layer {
     }
     return REQUIRE(config_.base_config.version > 1) &&
            CheckBiases(config_.base_config.biases, output_size()) && AllInputs([&](int32_t entry) {
-             setup.plan->CountProducts(input_size(), 1, output_size());
+             setup.plan->CountSteps(input_size(), 1, output_size());
              if (!Table(entry).Check(Products::kWeightType)) return false;
              if (RowIsScattered(Table(entry))) {
                setup.plan->CountScatteredReads(CappedProduct({input_size(), output_size()}));

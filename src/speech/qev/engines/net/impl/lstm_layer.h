@@ -14,6 +14,10 @@
 
 namespace qev {
 
+// The steps, of no inputs to the cells, that the gates' activations and the cells' update count: a
+// dozen kernels' calls, and some 30 ns a cell beside the products.
+inline constexpr int64_t kLstmCellSteps = 2;
+
 template <typename Products>
 class LstmLayer final : public Layer {
  public:
@@ -30,6 +34,7 @@ class LstmLayer final : public Layer {
   bool Init(const LayerSetup& setup) override {
     setup.plan->Reserve(&blocks_, {kNumBlocks, max_batch_size(), n_cells_});
     setup.plan->Reserve(&peepholes_, {kLstmGates.size(), n_cells_});
+    setup.plan->CountSteps(kLstmCellSteps, 0, n_cells_);
     const auto init_gate = [&](LstmGate gate) {
       return !config_.UsesGate(gate) || (InitGate(gate, setup) && InitPeephole(gate, setup));
     };

@@ -11,14 +11,37 @@
 namespace qev {
 namespace {
 
-// What a quantised product pays however small it is: quantising its input and finding the input's
-// range, the calls of its kernels, and adding the result to the sums.
-constexpr int64_t kQuantizedProductOperations = 64;
+// How the kernels walk the weights of a batch's row: a stored row whole, or a piece at a time; and
+// which of their multiply-adds they do in vectors of several outputs.
+struct Walk {
+  int32_t outputs_in_one_piece;
+  int32_t inputs_in_vectors;   // A multiple of this of the inputs of each output,
+  int32_t outputs_in_vectors;  // of the outputs of each input a multiple of this.
+};
 
-// A file may give weights so small that their products and sums are subnormal floats, each of
-// which some processors take a slow path for, some fifty times dearer than a float product's count
-// of the fast path: counting each float product four times covers them.
-constexpr int64_t kFloatProductCounts = 4;
+Walk WalkOf(const Weights& weights, bool quantized) {
+  const bool by_columns = weights.matrix->by_columns();
+  if (quantized) return by_columns ? Walk{INT32_MAX, 8, 4} : Walk{kByteOutputsInOnePiece, 2, 8};
+  return by_columns ? Walk{INT32_MAX, 4, 8} : Walk{kFloatOutputsInOnePiece, 1, 4};
+}
+
+void CountProduct(const Weights& weights, bool quantized, int32_t rows, ResourcePlan* plan) {
+  const ProductCost& cost = quantized ? kQuantizedProductCost : kFloatProductCost;
+  const Walk walk = WalkOf(weights, quantized);
+  const int64_t inputs = weights.inputs;
+  const int64_t outputs = weights.outputs;
+  const int64_t in_vectors =
+      CappedProduct({inputs / walk.inputs_in_vectors * walk.inputs_in_vectors,
+                     outputs / walk.outputs_in_vectors * walk.outputs_in_vectors});
+  const int64_t of_a_row =
+      CappedProduct({inputs, cost.of_input}) + CappedProduct({outputs, cost.of_output}) +
+      CappedProduct({in_vectors, cost.of_multiply}) +
+      CappedProduct({CappedProduct({inputs, outputs}) - in_vectors, cost.of_lone_multiply});
+  plan->CountOperations(cost.of_product + CappedProduct({rows, of_a_row}));
+  const bool across = outputs > walk.outputs_in_one_piece;
+  plan->CountWeights(CappedProduct({inputs, outputs, quantized ? 1 : int64_t{sizeof(float)}}),
+                     across ? CappedProduct({rows, in_vectors}) : 0);
+}
 
 }  // namespace
 
@@ -36,12 +59,13 @@ ConstMatrixView FloatFactors::Flush(const Step& step, const ConstMatrixView& inp
 }
 
 bool FloatProducts::Admit(const Weights& weights, const LayerSetup& setup, int32_t rows_per_batch) {
-  setup.plan->CountProducts(kFloatProductCounts * rows_per_batch, weights.inputs, weights.outputs);
+  if (!weights.Check(kWeightType)) return false;
+  CountProduct(weights, /*quantized=*/false, rows_per_batch, setup.plan);
   // An empty product takes no factors.
   if (int64_t{weights.inputs} * weights.outputs > 0) {
     factors_.Reserve(setup, rows_per_batch, weights.inputs);
   }
-  return weights.Check(kWeightType);
+  return true;
 }
 
 void FloatProducts::Add(const Step& step, const ConstMatrixView& input, const QevMatrix& matrix,
@@ -57,8 +81,7 @@ bool QuantizedProducts::Admit(const Weights& weights, const LayerSetup& setup,
   if (!weights.Check(kWeightType)) return false;
   ResourcePlan& plan = *setup.plan;
   const int32_t rows = SaturateToInt32(int64_t{setup.max_batch_size} * rows_per_batch);
-  plan.CountProducts(rows_per_batch, weights.inputs, weights.outputs);
-  plan.CountOperations(kQuantizedProductOperations);
+  CountProduct(weights, /*quantized=*/true, rows_per_batch, &plan);
   plan.Reserve(&quantized_input_, {rows, weights.inputs});
   plan.Reserve(&product_, {rows, weights.outputs});
 

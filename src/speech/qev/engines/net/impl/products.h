@@ -27,6 +27,35 @@ class FloatFactors {
   int64_t per_shard_ = 0;  // Floats.
 };
 
+// What a product of a batch of one costs, in the engine's operations of some 58 ps (cost_limits.h),
+// as measured on each kind of weights stored both ways, at about twice what they took. What a
+// product pays whatever its size is what its share of a long chain of the tiniest layers takes,
+// where each layer's objects lie beyond the caches.
+struct ProductCost {
+  int64_t of_product;   // However small it is: the kernels' calls, and in 8 bits its input's range.
+  int64_t of_input;     // Its place in the vectors, and in 8 bits quantising it.
+  int64_t of_output;    // Its sum's delivery, and in 8 bits its scaling and its addition.
+  int64_t of_multiply;  // A multiply-add in the kernels' vectors, in the caches.
+  int64_t of_lone_multiply;  // One that the kernels do on its own, left over from the vectors.
+};
+
+// A float multiply-add takes 0.09 ns in the caches where the kernels take several outputs at once,
+// up to 0.15 ns across its storage, 0.23 ns in an output of its own, and 1 to 2.5 ns alone; each
+// input of weights by rows up to 0.6 ns beside. These are of normal values, and rely on the rule
+// that a product takes values of less than a stated magnitude as zero where they enter it, so that
+// none takes the slow path that some processors have for subnormal values.
+inline constexpr ProductCost kFloatProductCost = {4096, 16, 16, 5, 40};
+
+// A byte's multiply-add takes 0.045 to 0.085 ns in the caches where the kernels take 32 outputs or
+// 4 at once, 0.18 ns where they take 8, and 0.5 to 0.9 ns alone or in an output of its own. Each
+// input costs some 0.8 ns and each output 3 ns.
+inline constexpr ProductCost kQuantizedProductCost = {8192, 32, 96, 4, 32};
+
+// The kernels take float weights by rows 512 outputs at a time, and bytes by columns 32: past that,
+// they walk across the storage.
+inline constexpr int32_t kFloatOutputsInOnePiece = 512;
+inline constexpr int32_t kByteOutputsInOnePiece = 32;
+
 class FloatProducts {
  public:
   static constexpr StorageType kWeightType = TYPE_FLOAT;

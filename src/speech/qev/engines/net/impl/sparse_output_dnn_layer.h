@@ -45,7 +45,7 @@ class SparseOutputDnnLayer final : public Layer {
     return CheckBiases(config_.base_config.biases, GetDenseOutputCount()) &&
            AllInputs([&](int32_t entry) {
              // One more, for quantising the input.
-             setup.plan->CountProducts(output_size() + int64_t{1}, input_size(), 1);
+             setup.plan->CountSteps(output_size() + int64_t{1}, input_size(), 1);
              return DenseWeights(entry).Check(Products::kWeightType);
            });
   }

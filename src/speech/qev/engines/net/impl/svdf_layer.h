@@ -20,6 +20,11 @@
 
 namespace qev {
 
+// What a layer pays beside its products and steps: five stages, and a memory to push on, in 8 bits
+// one filter's bytes at a time.
+inline constexpr int64_t kFloatSvdfOperations = 2048;
+inline constexpr int64_t kQuantizedSvdfOperations = 4096;
+
 template <typename Products>
 class SvdfLayer final : public Layer {
  public:
@@ -36,7 +41,7 @@ class SvdfLayer final : public Layer {
     if (!CheckConfig()) return false;
     DeclareState(int64_t{num_filters_} * config_.memory_size);
     setup.plan->Reserve(&filter_values_, {max_batch_size(), num_filters_});
-    setup.plan->CountProducts(num_filters_, config_.memory_size, 1);
+    setup.plan->CountSteps(num_filters_, config_.memory_size, 1);
     if constexpr (kIsQuantized<Products>) {
       // Room for a filter's bytes. Their product is of one value, for which gemmlowp is not used.
       setup.plan->Reserve(&shard_bytes_, {setup.num_shards, 2, config_.memory_size});
