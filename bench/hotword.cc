@@ -372,6 +372,20 @@ void ValueByValueGather(benchmark::State& state) {
 }
 BENCHMARK(ValueByValueGather)->Name("limit/hotword_value_by_value_gather")->Iterations(3);
 
+// A second of loud noise at `rate` for one speaker, in calls of the ideal buffer with a reset after
+// each detection.
+void ListenToLoudNoiseAt(benchmark::State& state, const test::HotwordModel& model, uint32_t rate) {
+  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
+  const test::Samples audio = test::Noise(rate, 10000);
+  const size_t call = HotwordIdealBufferSamples(model.get());
+  for ([[maybe_unused]] auto iteration : state) {
+    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
+  }
+  bench::MarkAsOneSecondOfAudio(state);
+  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
+  state.counters["sample_rate"] = rate;
+}
+
 // Frames of a sample or two at the highest rate that takes them: a step of `frame_step_ms` whose
 // samples wrap past 32 bits to one. Each frame is nearly all fixed cost.
 void OneSampleFrames(benchmark::State& state) {
@@ -390,15 +404,7 @@ void OneSampleFrames(benchmark::State& state) {
   }
   platform::RedirectLog(nullptr);
   if (model == nullptr) return state.SkipWithError("no rate takes frames of one sample");
-  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
-  const test::Samples audio = test::Noise(rate, 10000);
-  const size_t call = HotwordIdealBufferSamples(model.get());
-  for ([[maybe_unused]] auto iteration : state) {
-    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
-  }
-  bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
-  state.counters["sample_rate"] = rate;
+  ListenToLoudNoiseAt(state, model, rate);
   state.counters["frame_size"] = model->data->frontend_data.frame_size;
 }
 BENCHMARK(OneSampleFrames)->Name("limit/hotword_one_sample_frames")->Iterations(3);
@@ -462,15 +468,7 @@ void GainControlEverySample(benchmark::State& state) {
       gain.buffer_samples != 1) {
     return state.SkipWithError("the frames or gain control are not as meant");
   }
-  const test::Recognizer recognizer = test::NewRecognizer(model, 1);
-  const test::Samples audio = test::Noise(rate, 10000);
-  const size_t call = HotwordIdealBufferSamples(model.get());
-  for ([[maybe_unused]] auto iteration : state) {
-    test::Listen(recognizer, audio, call, [&](auto&&...) { HotwordReset(recognizer.get()); });
-  }
-  bench::MarkAsOneSecondOfAudio(state);
-  bench::MarkShareOfLimit(state, HotwordOperationsPerSecond(model->data, 1));
-  state.counters["sample_rate"] = rate;
+  ListenToLoudNoiseAt(state, model, rate);
 }
 BENCHMARK(GainControlEverySample)->Name("limit/hotword_gain_every_sample")->Iterations(3);
 
