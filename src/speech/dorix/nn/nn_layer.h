@@ -17,10 +17,6 @@ inline constexpr uint32_t kNnInputGroupSize = 4;
 // weights of each tap in one stretch.
 inline constexpr uint32_t kNnOutputBlockSize = 1024;
 
-// What a run may read and still find in cache on the next: a core's own cache on a phone, or on
-// the server that measures the limits.
-inline constexpr int64_t kNnCachedBytes = int64_t{1} << 20;
-
 // What one run of a layer costs. Its arithmetic counts with every array in cache. Reads that lie
 // too far apart for a prefetcher to follow count apart, for they only miss once what a run reads no
 // longer stays in cache, which depends on the other layers too.

@@ -47,7 +47,7 @@ constexpr int64_t kOperationsPerMiss = 100;
 constexpr int64_t kOperationsPerPageWalk = 48;
 
 int64_t MemoryOperations(const NnLayerCost& total) {
-  if (total.bytes <= kNnCachedBytes) return 0;
+  if (total.bytes <= kCachedBytes) return 0;
   return RepeatedOperations(total.lines, kOperationsPerLine) +
          RepeatedOperations(total.scattered_reads, kOperationsPerMiss) +
          RepeatedOperations(total.scattered_pages, kOperationsPerPageWalk);

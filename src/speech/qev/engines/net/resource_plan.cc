@@ -62,6 +62,20 @@ void ResourcePlan::CountLogLine() {
   CountOperations(kOperationsOfALine);
 }
 
+void ResourcePlan::CountScatteredLayers(const std::vector<size_t>& run_order) {
+  if (Bytes(1) <= kCachedBytes) return;
+  // Measured on chains of the tiniest layer of each kind, stored in an order that has nothing to do
+  // with the walk's, and far larger than the caches: a miss of each block, some of which overlap,
+  // and what it takes to find the layer's place in the map of layers by id.
+  constexpr int64_t kOperationsPerScatteredLayer = 64;
+  constexpr int64_t kOperationsPerScatteredBlock = 24;
+  for (size_t i = 0; i < run_order.size(); ++i) {
+    if (i > 0 && run_order[i] == run_order[i - 1] + 1) continue;
+    CountOperations(kOperationsPerScatteredLayer +
+                    CappedProduct({layer_blocks_.at(run_order[i]), kOperationsPerScatteredBlock}));
+  }
+}
+
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {
   int64_t bytes = CappedSum(other_bytes_, shared_bytes_);
   for (const RawBuffer* buffer : fixed_buffers_) bytes = CappedSum(bytes, buffer->planned_bytes_);

@@ -70,6 +70,19 @@ class ResourcePlan {
   // For a line that a layer may write to the log in each frame.
   void CountLogLine();
 
+  // For what one layer reaches in each frame beside the arrays of its products, such as its object,
+  // its records and its buffers: `blocks` of memory, each on lines of its own. Each layer declares
+  // them once, and in the order in which the layers are stored.
+  void CountLayerBlocks(int64_t blocks) { layer_blocks_.push_back(blocks); }
+
+  // The buffers declared so far.
+  size_t declared_buffers() const { return fixed_buffers_.size() + frame_buffers_.size(); }
+
+  // Follows the last layer's blocks, with the places in storage order of the layers in the order in
+  // which a walk runs them. When all that the network holds no longer stays in cache, a layer that
+  // a walk does not run right after the one stored before it finds none of its blocks there.
+  void CountScatteredLayers(const std::vector<size_t>& run_order);
+
   // For preparations that need the buffers.
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
@@ -99,6 +112,7 @@ class ResourcePlan {
   std::vector<RawBuffer*> fixed_buffers_;
   std::vector<FrameBuffer> frame_buffers_;
   std::vector<std::function<void()>> actions_;
+  std::vector<int64_t> layer_blocks_;
   int64_t other_bytes_ = 0;
   int64_t shared_bytes_ = 0;
   int64_t operations_ = 0;
