@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/cost_limits.h"
@@ -24,6 +25,26 @@ int64_t LargestThatLoads(int64_t low, int64_t high, Loads loads) {
   }
   platform::RedirectLog(nullptr);
   return low;
+}
+
+// For a network whose length a run's own limit or 16-bit ids bound, rather than a second's: the
+// longest that loads at one run a second, up to `longest`; and one run a second more often than the
+// most at which that still loads, the longest that loads then, which is at least half as long. So
+// the network is nearly as large as one may be, and counted at the limit of a second.
+// `loads(runs_per_second, length)` must hold for a length of 1 at one run a second.
+struct RunsAndLength {
+  int64_t runs_per_second;
+  int64_t length;
+};
+template <typename Loads>
+RunsAndLength LongestAtLimit(int64_t longest, Loads loads) {
+  const int64_t length =
+      LargestThatLoads(1, longest + 1, [&](int64_t size) { return loads(1, size); });
+  const int64_t runs = 1 + LargestThatLoads(1, 1000, [&](int64_t runs_per_second) {
+                         return loads(runs_per_second, length);
+                       });
+  return {runs, LargestThatLoads(std::max<int64_t>(length / 2, 1), length + 1,
+                                 [&](int64_t size) { return loads(runs, size); })};
 }
 
 // Shows what share of the limit the file is counted as.

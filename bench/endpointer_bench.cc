@@ -294,6 +294,40 @@ void Chain(benchmark::State& state, const test::SampleLayer& layer) {
   return true;
 }();
 
+// The same chains with their records stored in an order that has nothing to do with the walk's, so
+// that each layer finds none of its blocks near the last one's, and nearly as long as a chain may
+// be, which is far more than the caches hold.
+void ScatteredChain(benchmark::State& state, const test::SampleLayer& layer) {
+  const auto grow = [&](int64_t frames_per_second, int64_t length) {
+    Shape shape = OneChannel();
+    if (layer.type == qev::EMBEDDING) shape.feature_scale = 1;
+    // Rounded up, so that the frames that count in a second are the frames that run in it.
+    shape.frame_step_ms = shape.frame_size_ms =
+        static_cast<uint32_t>((1000 + frames_per_second - 1) / frames_per_second);
+    return Running(test::ScatteredChain(layer, Int(length)), shape);
+  };
+  const auto loads = [](const Shape& shape) {
+    return test::Endpointer(bench::endpointer::Model(shape), shape.sample_rate).ok();
+  };
+  const bench::RunsAndLength found = bench::LongestAtLimit(
+      1 << 16, [&](int64_t frames, int64_t length) { return loads(grow(frames, length)); });
+  Run(state, grow(found.runs_per_second, found.length));
+  state.counters["layers"] = static_cast<double>(found.length);
+  state.counters["frames_per_second"] = static_cast<double>(found.runs_per_second);
+}
+
+[[maybe_unused]] const bool kScatteredChainsAtLimit = [] {
+  for (const auto& [make, form] : {std::pair{kFloat, "float"}, {kUint8, "uint8"}}) {
+    for (const auto& [name, layer] : test::TiniestOfEachKind(make)) {
+      const std::string row =
+          "limit/endpointer_engine_scattered_chain_" + std::string(name) + "_" + form;
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+      benchmark::RegisterBenchmark(row.c_str(), ScatteredChain, layer)->Iterations(3);
+    }
+  }
+  return true;
+}();
+
 // The most calls a second that load: a step of a few samples at a rate at which a long step's
 // samples wrap, each scored, in calls of the ideal buffer. The count holds what each call costs
 // through Java, which this row does not pay: bench/java runs the same file there.

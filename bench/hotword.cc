@@ -16,6 +16,7 @@
 #include "speech/dorix/hotword/hotword_handles.h"
 #include "speech/dorix/hotword/loudness_model.h"
 #include "support/hotword_listening.h"
+#include "support/sample_layers.h"
 
 namespace {
 
@@ -357,6 +358,33 @@ void RowsApart(benchmark::State& state, uint32_t row_bytes, uint32_t step_ms) {
 BENCHMARK_CAPTURE(RowsApart, 4096, 4096, 4)->Name("limit/hotword_rows_4k_apart")->Iterations(3);
 BENCHMARK_CAPTURE(RowsApart, 8192, 8192, 2)->Name("limit/hotword_rows_8k_apart")->Iterations(3);
 BENCHMARK_CAPTURE(RowsApart, 16384, 16384, 1)->Name("limit/hotword_rows_16k_apart")->Iterations(3);
+
+// A main network of the tiniest 8-bit dense layers in a chain whose records are stored in an order
+// that has nothing to do with the walk's, so that each layer finds none of its blocks near the last
+// one's, and nearly as long as a chain may be. It never fires, so that it runs on every step.
+void ScatteredChain(benchmark::State& state) {
+  const test::SampleLayer layer =
+      test::SampleLayers{qev::ASYMMETRIC_UINT8, /*layout=*/0, qev::TANH}.Dnn(1, 1);
+  const auto grow = [&](int64_t steps_per_second, int64_t length) {
+    test::LoudnessModel parts;
+    // Rounded up, so that the steps that count in a second are the steps that run in it.
+    const auto step_ms = static_cast<uint32_t>((1000 + steps_per_second - 1) / steps_per_second);
+    parts.frontend.U32(1, step_ms).U32(2, step_ms);
+    parts.frontend.Record(7, RecordBuilder().I32(2, 1).F32(3, 7000).F32(4, 100).I32(5, 64));
+    parts.config.Record(3, test::Detector(Phrase(false)));
+    const test::Bytes chain = test::ScatteredChain(layer, static_cast<int32_t>(length)).Encode();
+    parts.root.Record(2, test::NnEmbeddedRecord(chain));
+    return parts;
+  };
+  const bench::RunsAndLength found =
+      bench::LongestAtLimit(1 << 16, [&](int64_t steps, int64_t length) {
+        return test::LoadHotwordModel(grow(steps, length).Root().Encode()) != nullptr;
+      });
+  Run(state, {grow(found.runs_per_second, found.length)});
+  state.counters["layers"] = static_cast<double>(found.length);
+  state.counters["steps_per_second"] = static_cast<double>(found.runs_per_second);
+}
+BENCHMARK(ScatteredChain)->Name("limit/hotword_scattered_chain")->Iterations(3);
 
 // A convolution whose patches are one channel wide, over windows of one patch's frames: the gather
 // copies each value alone, to a patch of its own. Five windows a step, of as many channels as the

@@ -25,6 +25,10 @@ inline constexpr int64_t kMaxOperationsPerFrame = int64_t{1} << 28;
 // units.
 inline constexpr int64_t kEngineOperationsPerOperation = 8;
 
+// What a run may read and still find in cache on the next: a core's own cache on a phone, or on
+// the server that measures the limits.
+inline constexpr int64_t kCachedBytes = int64_t{1} << 20;
+
 // The work of one call from Java, whatever it does: the crossing into the native side and back, the
 // object's lock, the array's pinning and the fields of its result, as measured. Where a step wraps
 // at a high rate, the ideal buffer is a few samples, and such calls are most of the work.

@@ -75,6 +75,13 @@ const Weight kWeights[] = {
     {kEngineLimits, "and {} in 8 bits, and an embedding", qev::kQuantizedSvdfOperations},
     {kEngineLimits, "layer {} for the line", qev::kOperationsPerLogLine},
     {kEngineLimits, "each id adds {} for each output", qev::kOperationsPerScatteredRead},
+    {kEngineLimits, "in `layers` adds {}, and", qev::kOperationsPerScatteredLayer},
+    {kEngineLimits, "and {} for each of its", qev::kOperationsPerScatteredBlock},
+    {kEngineLimits, "is more than {} MiB, a layer whose", kCachedBytes / kMiB},
+    {"what a run of an embedded network reaches", "{}, and 192 for each",
+     qev::kOperationsPerScatteredLayer / kEngineOperationsPerOperation},
+    {"what a run of an embedded network reaches", "and {} for each of its blocks",
+     qev::kOperationsPerScatteredBlock / kEngineOperationsPerOperation},
 
     {"a frame of the [frontend]", "{} for the frame;", kOperationsPerFrame},
     {"a frame of the [frontend]", "{} for each sample of its step and", kOperationsPerSample},
@@ -107,7 +114,7 @@ const Weight kWeights[] = {
     {"a run of a network", "{} with the fixed-point sigmoid",
      NnOutputActivationOperations(kNnOutputFixedSigmoid)},
 
-    {"what a run of a small network reads", "more than {} MiB", kNnCachedBytes / kMiB},
+    {"what a run of a small network reads", "more than {} MiB", kCachedBytes / kMiB},
     {"what a run of a small network reads", "{} for each line", kOperationsPerLine},
     {"what a run of a small network reads", "line of {} bytes", kLineBytes},
     {"what a run of a small network reads", "{} for each read that starts", kOperationsPerMiss},

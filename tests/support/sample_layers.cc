@@ -1,5 +1,9 @@
 #include "support/sample_layers.h"
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include "support/network_descriptions.h"
 
 namespace test {
@@ -162,25 +166,46 @@ RecordBuilder SampleLayers::Version1Lstm(int32_t n_inputs, int32_t n_cells) cons
   return NetworkRecord(n_inputs, n_cells, {layer}, /*version=*/1);
 }
 
+namespace {
+
+// Layer i of the chain, whose id is `first_id` + i, wrapping within 16 bits.
+RecordBuilder Link(const SampleLayer& layer, int32_t i, int32_t length, int32_t first_id) {
+  const auto id = [&](int32_t place) { return static_cast<int16_t>(first_id + place); };
+  RecordBuilder record = LayerRecord(layer.type, layer.config).I16(3, id(i));
+  uint32_t mode = i == 0 ? qev::kInputLayerMode : 0;
+  if (i + 1 < length) {
+    record.U16(4, 1).Records(5, {RecordBuilder().I16(1, 0).I16(2, id(i + 1))});
+  } else {
+    mode |= qev::kOutputLayerMode;
+  }
+  return record.U32(6, mode);
+}
+
+}  // namespace
+
 RecordBuilder Stack(const std::vector<SampleLayer>& layers) {
   std::vector<RecordBuilder> records;
   const auto length = static_cast<int32_t>(layers.size());
-  for (int32_t i = 0; i < length; ++i) {
-    RecordBuilder record =
-        LayerRecord(layers[i].type, layers[i].config).I16(3, static_cast<int16_t>(i));
-    uint32_t mode = i == 0 ? qev::kInputLayerMode : 0;
-    if (i + 1 < length) {
-      record.U16(4, 1).Records(5, {RecordBuilder().I16(1, 0).I16(2, static_cast<int16_t>(i + 1))});
-    } else {
-      mode |= qev::kOutputLayerMode;
-    }
-    records.push_back(record.U32(6, mode));
-  }
+  records.reserve(length);
+  for (int32_t i = 0; i < length; ++i) records.push_back(Link(layers[i], i, length, 0));
   return NetworkRecord(layers.front().n_inputs, layers.back().n_outputs, records);
 }
 
 RecordBuilder Chain(const SampleLayer& layer, int32_t length) {
-  return Stack(std::vector<SampleLayer>(length, layer));
+  std::vector<RecordBuilder> layers;
+  layers.reserve(length);
+  for (int32_t i = 0; i < length; ++i) layers.push_back(Link(layer, i, length, 0));
+  return NetworkRecord(layer.n_inputs, layer.n_outputs, layers);
+}
+
+RecordBuilder ScatteredChain(const SampleLayer& layer, int32_t length, uint32_t seed) {
+  std::vector<int32_t> order(length);
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  std::vector<RecordBuilder> layers;
+  layers.reserve(length);
+  for (const int32_t i : order) layers.push_back(Link(layer, i, length, INT16_MIN));
+  return NetworkRecord(layer.n_inputs, layer.n_outputs, layers);
 }
 
 std::vector<NamedNetwork> OrdinaryNetworks() {

@@ -66,6 +66,10 @@ RecordBuilder Stack(const std::vector<SampleLayer>& layers);
 // `length` copies of a layer whose output is as wide as its input, each feeding the next.
 RecordBuilder Chain(const SampleLayer& layer, int32_t length);
 
+// The same chain, up to 65,536 long, with its records stored in an order of `seed` that has nothing
+// to do with the order in which they run.
+RecordBuilder ScatteredChain(const SampleLayer& layer, int32_t length, uint32_t seed = 1);
+
 struct NamedLayer {
   const char* name;
   SampleLayer layer;

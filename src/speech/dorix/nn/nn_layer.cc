@@ -163,7 +163,7 @@ int64_t ReadableInputs(const NnLayer& layer, NnLayerPlace place) {
 void AddReads(const Reads& reads, NnLayerCost& cost) {
   if (reads.count == 0) return;
   const int64_t span = Span(reads.count, reads.stride, reads.length);
-  const int64_t passes = span > kNnCachedBytes ? reads.passes : 1;
+  const int64_t passes = span > kCachedBytes ? reads.passes : 1;
   cost.bytes += span;
   if (reads.stride < reads.length + kLineBytes) {
     cost.lines += RoundUp(span, kLineBytes) / kLineBytes * passes;

@@ -17,10 +17,6 @@ inline constexpr uint32_t kNnInputGroupSize = 4;
 // weights of each tap in one stretch.
 inline constexpr uint32_t kNnOutputBlockSize = 1024;
 
-// What a run may read and still find in cache on the next: a core's own cache on a phone, or on
-// the server that measures the limits.
-inline constexpr int64_t kNnCachedBytes = int64_t{1} << 20;
-
 // What it costs to visit a layer, however small, as measured on long chains of the smallest layer
 // of each kind: its arrays and buffers each lie on lines of their own, which a chain longer than a
 // cache holds finds nowhere near. And what it costs to divide, clamp and store an output, as

@@ -21,7 +21,7 @@ bool HopFitsStack(const NnLayer& before, const NnLayer& layer) {
 }
 
 int64_t MemoryOperations(const NnLayerCost& total) {
-  if (total.bytes <= kNnCachedBytes) return 0;
+  if (total.bytes <= kCachedBytes) return 0;
   return RepeatedOperations(total.lines, kOperationsPerLine) +
          RepeatedOperations(total.scattered_reads, kOperationsPerMiss) +
          RepeatedOperations(total.scattered_pages, kOperationsPerPageWalk);

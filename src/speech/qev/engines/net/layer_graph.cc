@@ -22,7 +22,28 @@ Layer* LayerGraph::Add(std::unique_ptr<Layer> layer) {
     return nullptr;
   }
   place = std::move(layer);
+  places_.emplace(place->GetId(), places_.size());
   return place.get();
+}
+
+std::vector<size_t> LayerGraph::RunOrder() const {
+  // As Walk runs them: a layer runs once it has received as many inputs as it has ids, and each
+  // input comes from one source, which runs at most once.
+  std::vector<const Layer*> ran(input_layers_.begin(), input_layers_.end());
+  std::map<int32_t, size_t> received;  // By id.
+  for (size_t next = 0; next < ran.size(); ++next) {
+    for (const Connection& connection : ran[next]->GetOutputConnections()) {
+      const Layer& receiver = *layers_.at(connection.to);
+      size_t& count = received[connection.to];
+      if (++count != receiver.GetInputIds().size()) continue;
+      count = 0;
+      ran.push_back(&receiver);
+    }
+  }
+  std::vector<size_t> order;
+  order.reserve(ran.size());
+  for (const Layer* layer : ran) order.push_back(places_.at(layer->GetId()));
+  return order;
 }
 
 bool LayerGraph::Connect(int32_t input_size, int32_t output_size) {

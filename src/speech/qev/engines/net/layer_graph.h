@@ -13,7 +13,7 @@ namespace qev {
 
 class LayerGraph {
  public:
-  // Null, after logging, when the id is taken.
+  // Null, after logging, when the id is taken. In the order in which the layers are stored.
   Layer* Add(std::unique_ptr<Layer> layer);
 
   // Follows the last Add, with the network's widths. False, after logging why, if it cannot run.
@@ -22,6 +22,11 @@ class LayerGraph {
   // By ascending id.
   const std::map<int32_t, std::unique_ptr<Layer>>& layers() const { return layers_; }
   const Layer& output_layer() const { return *output_layer_; }
+
+  // After Connect: the place of each layer in the order of Add, for the layers in the order in
+  // which every walk runs them. That order is the same in every walk, for only an input layer can
+  // keep what it receives after its run, and it runs first whatever it holds.
+  std::vector<size_t> RunOrder() const;
 
   // Calls run(layer) for the input layers and then, breadth first, for each layer that becomes
   // ready. `run` must clear the layer's inputs. What a layer receives after its run, through a
@@ -55,6 +60,7 @@ class LayerGraph {
   bool CheckOuterWidths(int32_t input_size, int32_t output_size) const;
 
   std::map<int32_t, std::unique_ptr<Layer>> layers_;
+  std::map<int32_t, size_t> places_;  // By id.
   std::vector<Layer*> input_layers_;
   Layer* output_layer_ = nullptr;
   std::vector<Layer*> queue_;

@@ -47,6 +47,7 @@ void NeuralNetworkInference::ReserveBuffers() {
 bool NeuralNetworkInference::Finalize() {
   if (!graph_.Connect(GetInputSize(), GetOutputSize())) return false;
   ReserveBuffers();
+  plan_.CountScatteredLayers(graph_.RunOrder());
   return true;
 }
 

@@ -68,6 +68,15 @@ int64_t ResourcePlan::operations() const {
 
 void ResourcePlan::CountLogLine() { CountOperations(kOperationsPerLogLine); }
 
+void ResourcePlan::CountScatteredLayers(const std::vector<size_t>& run_order) {
+  if (Bytes(1) <= kCachedBytes) return;
+  for (size_t i = 0; i < run_order.size(); ++i) {
+    if (i > 0 && run_order[i] == run_order[i - 1] + 1) continue;
+    CountOperations(kOperationsPerScatteredLayer +
+                    CappedProduct({layer_blocks_.at(run_order[i]), kOperationsPerScatteredBlock}));
+  }
+}
+
 int64_t ResourcePlan::Bytes(int32_t num_frames) const {
   int64_t bytes = CappedSum(other_bytes_, shared_bytes_);
   for (const RawBuffer* buffer : fixed_buffers_) bytes = CappedSum(bytes, buffer->planned_bytes_);

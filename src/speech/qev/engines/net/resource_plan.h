@@ -32,6 +32,12 @@ inline constexpr int64_t kOperationsPerLogLine = 524'288;
 inline constexpr int64_t kCachedWeightBytes = int64_t{8} << 20;
 inline constexpr int64_t kOperationsPerStreamedByte = 4;
 inline constexpr int64_t kOperationsPerMissedMultiply = 12;
+// A layer of a network larger than the caches that a walk does not run right after the one stored
+// before it, as measured on chains of the tiniest layer of each kind stored in an order that has
+// nothing to do with the walk's: a miss of each of its blocks, some of which overlap, and what it
+// takes to find the layer's place in the map of layers by id.
+inline constexpr int64_t kOperationsPerScatteredLayer = 4096;
+inline constexpr int64_t kOperationsPerScatteredBlock = 1536;
 
 // Memory that a plan allocates: zeroed, 16-byte aligned, and not null even when it is empty.
 class RawBuffer {
@@ -99,6 +105,19 @@ class ResourcePlan {
   void ReserveScratch(int64_t floats) { Reserve(&scratch_, {floats}); }
   float* scratch() const { return scratch_.data(); }
 
+  // For what one layer reaches in each frame beside the arrays of its products, such as its object,
+  // its records and its buffers: `blocks` of memory, each on lines of its own. Each layer declares
+  // them once, and in the order in which the layers are stored.
+  void CountLayerBlocks(int64_t blocks) { layer_blocks_.push_back(blocks); }
+
+  // The buffers declared so far.
+  size_t declared_buffers() const { return fixed_buffers_.size() + frame_buffers_.size(); }
+
+  // Follows the last layer's blocks, with the places in storage order of the layers in the order in
+  // which a walk runs them. When all that the network holds no longer stays in cache, a layer that
+  // a walk does not run right after the one stored before it finds none of its blocks there.
+  void CountScatteredLayers(const std::vector<size_t>& run_order);
+
   // For preparations that need the buffers.
   void WhenAllocated(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
@@ -129,6 +148,7 @@ class ResourcePlan {
   std::vector<RawBuffer*> fixed_buffers_;
   std::vector<FrameBuffer> frame_buffers_;
   std::vector<std::function<void()>> actions_;
+  std::vector<int64_t> layer_blocks_;
   int64_t other_bytes_ = 0;
   int64_t shared_bytes_ = 0;
   int64_t operations_ = 0;

@@ -163,6 +163,24 @@ TEST(Building, CountsEachTinyLayerOfEveryKindAgainInALongerChain) {
   }
 }
 
+// A layer that a walk does not reach right after the one stored before it finds none of its
+// blocks in cache, once the network holds more than the cache does; in order, or in a small
+// network, it finds them there.
+TEST(Building, CountsTheMissesOfEachScatteredLayerOfAChainLargerThanTheCaches) {
+  const auto operations = [](const RecordBuilder& description) {
+    const test::TestNetwork loaded(description);
+    return MeasureNetwork(loaded.model).value_or(NetworkCost{}).operations;
+  };
+  for (const test::SampleLayers& make : {kFloat, kUnsigned}) {
+    for (const auto& [name, layer] : test::TiniestOfEachKind(make)) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(operations(test::ScatteredChain(layer, 100)), operations(test::Chain(layer, 100)));
+      EXPECT_GT(operations(test::ScatteredChain(layer, 1500)),
+                operations(test::Chain(layer, 1500)) + 1500 * 100);
+    }
+  }
+}
+
 // Stored by columns, an id's row has a value in each column: a miss each, once the columns are
 // longer than a cache line. In rows, or in columns within a line, the row is read in one sweep.
 TEST(Building, CountsAMissForEachValueOfAnEmbeddingRowSpreadOverItsTable) {
