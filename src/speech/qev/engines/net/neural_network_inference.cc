@@ -15,6 +15,16 @@ bool OutOfMemory(const char* what) {
   return false;
 }
 
+// The blocks of memory that a run of a layer reaches on lines of their own: the layer's object, its
+// record, its kind's record, its lists of inputs and of outputs, its biases and its node in the map
+// of layers; each buffer that it declares, its slice of the network's state, and each input's
+// matrix.
+int64_t BlocksOf(const Layer& layer, size_t declared_buffers) {
+  constexpr int64_t kBlocksOfEachLayer = 7;
+  return kBlocksOfEachLayer + static_cast<int64_t>(declared_buffers) +
+         (layer.IsStateful() ? 1 : 0) + static_cast<int64_t>(layer.GetInputIds().size());
+}
+
 }  // namespace
 
 NeuralNetworkInference::NeuralNetworkInference(int32_t max_batch_size, int32_t num_threads,
@@ -29,8 +39,12 @@ LayerData* NeuralNetworkInference::AddLayer(const LayerConfig& record) {
   const LayerFactory* const factory =
       ChooseLayerFactory(GetLayerFactories(record.config_type), record);
   if (factory == nullptr) return nullptr;
+  const size_t buffers = plan_.declared_buffers();
   auto layer = factory->Create({record, max_batch_size_, num_frames_, num_threads_, &plan_});
-  return layer != nullptr ? graph_.Add(std::move(layer)) : nullptr;
+  if (layer == nullptr) return nullptr;
+  // Here, whatever the factory, so that every layer declares its blocks in the order of storage.
+  plan_.CountLayerBlocks(BlocksOf(*layer, plan_.declared_buffers() - buffers));
+  return graph_.Add(std::move(layer));
 }
 
 void NeuralNetworkInference::ReserveBuffers() {

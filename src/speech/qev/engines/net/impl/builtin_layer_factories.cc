@@ -35,16 +35,6 @@ struct FixedCost {
   int64_t of_quantized;
 };
 
-// The blocks of memory that a run of a layer reaches on lines of their own: the layer's object, its
-// record, its kind's record, its lists of inputs and of outputs, its biases and its node in the map
-// of layers; each buffer that it declares, its slice of the network's state, and each input's
-// matrix.
-int64_t BlocksOf(const Layer& layer, size_t declared_buffers) {
-  constexpr int64_t kBlocksOfEachLayer = 7;
-  return kBlocksOfEachLayer + static_cast<int64_t>(declared_buffers) +
-         (layer.IsStateful() ? 1 : 0) + static_cast<int64_t>(layer.GetInputIds().size());
-}
-
 template <typename BuiltLayer>
 class Factory;
 
@@ -55,12 +45,10 @@ class Factory<Kind<Products>> final : public LayerFactory {
       : fixed_operations_(kIsQuantized<Products> ? cost.of_quantized : cost.of_float) {}
 
   std::unique_ptr<Layer> Create(const LayerSetup& setup) const override {
-    const size_t buffers = setup.plan->declared_buffers();
     std::unique_ptr<Layer> layer =
         std::make_unique<Kind<Products>>(setup.record.As<Config>(), setup);
     if (!layer->Init(setup)) return nullptr;
     setup.plan->CountOperations(fixed_operations_);
-    setup.plan->CountLayerBlocks(BlocksOf(*layer, setup.plan->declared_buffers() - buffers));
     return layer;
   }
 
